@@ -1,0 +1,36 @@
+// The registry-style store kept in one text file in the registry editor's
+// export format ("REGEDIT4"), so that a user can read and edit it and move
+// it to or from a Windows registry export. Keys and values the program does
+// not know survive every save. A save writes a complete new file, flushes
+// it and renames it over the old one.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "settings/registry.h"
+
+namespace davrinex::settings {
+
+// $XDG_CONFIG_HOME/davrinex/registry.reg, or ~/.config/davrinex/registry.reg.
+std::filesystem::path default_store_path();
+
+class FileRegistry : public Registry {
+ public:
+  // `notify` receives messages the user should see that are no errors,
+  // such as a damaged file moved aside.
+  explicit FileRegistry(std::filesystem::path file,
+                        std::function<void(const std::string&)> notify = {});
+
+  std::unique_ptr<RegistryKey> create_key(RegRoot root, std::string_view path) override;
+  std::unique_ptr<RegistryKey> open_key(RegRoot root, std::string_view path) override;
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+  std::function<void(const std::string&)> notify_;
+};
+
+}  // namespace davrinex::settings

@@ -1,0 +1,37 @@
+// Record decoding: one record line of the log becomes the four stick values
+// for a column mapping and the reverse flags. Pure functions; the window
+// reads its selectors and reverse boxes and calls decode_record.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace davrinex {
+
+// The four stick axes, always taken in this order.
+enum class Channel : std::size_t { roll = 0, nick = 1, yaw = 2, gas = 3 };
+inline constexpr std::size_t kChannelCount = 4;
+
+// Stick values in the order roll, nick, yaw, gas; each -110..110 after a decode.
+using StickPositions = std::array<std::int32_t, kChannelCount>;
+
+struct ChannelMapping {
+  std::array<std::int32_t, kChannelCount> selector_index{};  // -1 = nothing selected: field 0
+  std::array<bool, kChannelCount> reversed{};
+};
+
+// Text to integer: leading spaces, then a signed decimal in the 32-bit range
+// or a hexadecimal number ($, x, X, 0x or 0X, below 2^32, two's complement),
+// read up to the first NUL, nothing after the digits; anything else 0.
+std::int32_t convert_number(std::string_view text);
+
+// Scales a converted value to a stick deflection and limits it to -110..110.
+std::int32_t scale_and_limit(std::int32_t value, Channel channel);
+
+// Decodes a record line. An empty line gives `current` unchanged.
+StickPositions decode_record(std::string_view line, const ChannelMapping& mapping,
+                             const StickPositions& current);
+
+}  // namespace davrinex
