@@ -21,6 +21,8 @@ class TForm1 : public ui::TForm {
   // Creates every control of the layout, loads the background picture into
   // Img1 and arms Timer1 at 100 ms. `registry` keeps the column mapping.
   TForm1(ui::TApplication& application, settings::Registry& registry);
+  // Form1 no longer names a window once this one is gone.
+  ~TForm1() override;
 
   // The components, in the order of the layout's declaration.
   ui::TButton* Button1;
