@@ -1,0 +1,58 @@
+#include "presentation/time_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace davrinex {
+namespace {
+
+// The exact value of `value` (finite, >= 0) times ten, rounded to the
+// nearest whole number with an exact half going up. Working on the double's
+// own mantissa and exponent keeps it exact: value * 10 in double could
+// itself round across the half.
+std::uint64_t tenths_half_up(double value) {
+  if (!(value > 0)) {
+    return 0;
+  }
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int shift = 53 - exponent;  // value = mantissa / 2^shift
+  if (shift <= 0) {
+    return mantissa * 10 << -shift;  // only reached for values beyond any time text
+  }
+  if (shift > 60) {
+    return 0;  // value < 2^-7, so value * 10 < 0.5
+  }
+  // floor((10 m + 2^(shift-1)) / 2^shift); 10 m < 2^57 keeps it in 64 bits.
+  return (mantissa * 10 + (std::uint64_t{1} << (shift - 1))) >> shift;
+}
+
+}  // namespace
+
+std::string time_text(std::uint16_t record, std::uint32_t period_ms, char decimal_separator) {
+  const std::uint32_t k = static_cast<std::uint32_t>(record) * period_ms;
+  const double seconds = k / 1000.0;
+  const double minutes = std::trunc(seconds / 60);
+  const double rest = seconds - 60 * minutes;
+
+  auto whole_minutes = static_cast<unsigned long long>(minutes);
+  unsigned long long tenths = tenths_half_up(rest);
+  // A rest from 59.95 up rounds to 60.0 seconds, which is a whole minute
+  // more rather than a seconds field of 60.
+  if (tenths >= 600) {
+    whole_minutes += tenths / 600;
+    tenths %= 600;
+  }
+
+  char text[40];
+  std::snprintf(text, sizeof text, "%02llu:%02llu%c%llu", whole_minutes, tenths / 10,
+                decimal_separator, tenths % 10);
+  return text;
+}
+
+char decimal_separator_for(std::string_view symbol) {
+  return symbol.size() == 1 ? symbol.front() : '.';
+}
+
+}  // namespace davrinex
