@@ -10,6 +10,12 @@
 
 namespace davrinex::platform {
 
+// Fails with InOutError; a device, pipe or folder gives 5 "File access
+// denied", another program's exclusive lock 32. The file closes when the
+// source is closed or destroyed.
 std::unique_ptr<ByteSource> open_for_reading(const std::string& path);
+
+// The error code that a failure of the system (its errno) is reported with.
+int io_code_for_errno(int error);
 
 }  // namespace davrinex::platform

@@ -1,0 +1,248 @@
+// Loading a log file into the line store. The bytes come in large blocks and
+// are split with memchr. A line that lies wholly inside a block is assigned
+// straight into its store entry, reusing the entry's buffer. A line that runs
+// over a block boundary is built in a scratch string and moved into its entry
+// only once it is complete, so that a failed read never touches that entry.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "stick_log/log_store.h"
+
+namespace davrinex {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kCtrlZ = '\x1a';
+
+// Large enough that the cost of a system call vanishes per byte, small enough
+// that a block stays in the cache while it is scanned and copied.
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// Reading straight into a long line's own buffer saves copying every byte
+// once more; it is worth a system call only with this much room left.
+constexpr std::size_t kMinDirectRead = std::size_t{64} << 10;
+
+const char* find(const char* begin, const char* end, char c) {
+  return static_cast<const char*>(std::memchr(begin, c, static_cast<std::size_t>(end - begin)));
+}
+
+class LineReader {
+ public:
+  LineReader(ByteSource& file, LineStore& store) : file_(file), store_(store) {}
+
+  std::int32_t run() {
+    try {
+      read_all();
+    } catch (...) {
+      // The first failure is the one to report; the file is closed anyway.
+      try {
+        file_.close();
+      } catch (...) {
+      }
+      throw;
+    }
+    file_.close();
+    return static_cast<std::int32_t>(count_);
+  }
+
+ private:
+  // Where the reader stands between two blocks.
+  enum class State {
+    in_line,     // inside a line; its text so far is in pending_
+    after_cr,    // a CR closed the line in pending_; an LF may still follow
+    line_start,  // a line end was consumed; the next byte decides whether data goes on
+  };
+
+  void read_all() {
+    block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    for (;;) {
+      if (reads_into_line()) {
+        if (read_into_line()) {
+          return;
+        }
+        continue;
+      }
+      const std::size_t n = file_.read(std::span<char>(block_.get(), kBlockSize));
+      if (n == 0) {
+        finish_at_end();
+        return;
+      }
+      bytes_read_ += n;
+      if (consume_block(n)) {
+        return;
+      }
+      reserve_long_line();
+    }
+  }
+
+  // Splits the first n bytes of the block. Gives true when the data has
+  // ended (a Ctrl-Z was found), so that nothing more must be read.
+  bool consume_block(std::size_t n) {
+    const char* p = block_.get();
+    const char* end = p + n;
+    const char* ctrl_z = find(p, end, kCtrlZ);
+    const bool data_ends = ctrl_z != nullptr;
+    if (data_ends) {
+      end = ctrl_z;
+    }
+
+    if (state_ == State::after_cr) {
+      if (p == end) {
+        // A Ctrl-Z right after the CR: nothing left to consume.
+        if (data_ends) {
+          store_pending();
+        }
+        return data_ends;
+      }
+      if (*p == kLf) {
+        ++p;
+      }
+      store_pending();
+      state_ = State::line_start;
+    }
+
+    for (;;) {
+      if (state_ == State::line_start) {
+        if (p == end) {
+          return data_ends;
+        }
+        // More data after a full store: the file is refused, and nothing
+        // beyond the store's last entry is written.
+        if (count_ == LineStore::kCapacity) {
+          throw LogTooLongError();
+        }
+        state_ = State::in_line;
+      }
+
+      const char* cr = find(p, end, kCr);
+      if (cr == nullptr) {
+        if (data_ends) {
+          finish_line(p, end);
+          return true;
+        }
+        pending_.append(p, static_cast<std::size_t>(end - p));
+        return false;
+      }
+      const char* next = cr + 1;
+      if (next == end && !data_ends) {
+        // Whether an LF follows the CR is decided by the next block.
+        pending_.append(p, static_cast<std::size_t>(cr - p));
+        state_ = State::after_cr;
+        return false;
+      }
+      if (next != end && *next == kLf) {
+        ++next;
+      }
+      finish_line(p, cr);
+      p = next;
+      state_ = State::line_start;
+    }
+  }
+
+  // The physical end of the file.
+  void finish_at_end() {
+    if (state_ != State::line_start) {
+      store_pending();
+    }
+  }
+
+  // A long line is read straight into the spare room of its scratch string.
+  bool reads_into_line() const {
+    return state_ == State::in_line && pending_.size() >= kBlockSize &&
+           pending_.capacity() - pending_.size() >= kMinDirectRead;
+  }
+
+  // Gives true when the data has ended.
+  bool read_into_line() {
+    const std::size_t old_size = pending_.size();
+    const std::size_t room = std::min(kBlockSize, pending_.capacity() - old_size);
+    pending_.resize(old_size + room);
+    const std::size_t n = file_.read(std::span<char>(pending_.data() + old_size, room));
+    pending_.resize(old_size + n);
+    if (n == 0) {
+      finish_at_end();
+      return true;
+    }
+    bytes_read_ += n;
+    const char* chunk = pending_.data() + old_size;
+    const char* chunk_end = chunk + n;
+    const char* ctrl_z = find(chunk, chunk_end, kCtrlZ);
+    const char* cr = find(chunk, ctrl_z != nullptr ? ctrl_z : chunk_end, kCr);
+    const char* stop = cr != nullptr ? cr : ctrl_z;
+    if (stop == nullptr) {
+      return false;
+    }
+    // The line ends in this chunk: the rest goes the ordinary way of a block.
+    const std::size_t rest = static_cast<std::size_t>(chunk_end - stop);
+    std::memcpy(block_.get(), stop, rest);
+    pending_.resize(old_size + static_cast<std::size_t>(stop - chunk));
+    return consume_block(rest);
+  }
+
+  // Once a line has grown over a whole block it is probably the bulk of the
+  // file: room for the rest of the file spares the doublings and their copies.
+  void reserve_long_line() {
+    if (state_ != State::in_line || pending_.size() < kBlockSize || reserved_) {
+      return;
+    }
+    reserved_ = true;
+    const std::optional<std::uint64_t> size = file_.size_hint();
+    if (!size || *size <= bytes_read_) {
+      return;
+    }
+    const std::uint64_t wanted = pending_.size() + (*size - bytes_read_);
+    if (wanted < pending_.max_size()) {
+      pending_.reserve(static_cast<std::size_t>(wanted));
+    }
+  }
+
+  // A line ends at [begin, end) of the current block.
+  void finish_line(const char* begin, const char* end) {
+    if (pending_.empty()) {
+      store_[count_].assign(begin, static_cast<std::size_t>(end - begin));
+      ++count_;
+      return;
+    }
+    pending_.append(begin, static_cast<std::size_t>(end - begin));
+    store_pending();
+  }
+
+  void store_pending() {
+    std::string& entry = store_[count_];
+    if (pending_.size() < kBlockSize) {
+      // A short line that merely crossed a block boundary: copying it keeps
+      // the entry's buffer and leaves the scratch string's for the next.
+      entry.assign(pending_);
+      pending_.clear();
+    } else {
+      entry.swap(pending_);
+      // The entry's old text is of no more use: release it now.
+      std::string().swap(pending_);
+      // Room reserved for a rest of the file that held other lines too.
+      if (entry.capacity() - entry.size() > entry.size() / 4 + kBlockSize) {
+        entry.shrink_to_fit();
+      }
+      reserved_ = false;
+    }
+    ++count_;
+  }
+
+  ByteSource& file_;
+  LineStore& store_;
+  std::unique_ptr<char[]> block_;
+  std::string pending_;
+  State state_ = State::in_line;  // steps into the first line at once: empty data is one line
+  std::size_t count_ = 0;
+  std::uint64_t bytes_read_ = 0;
+  bool reserved_ = false;
+};
+
+}  // namespace
+
+std::int32_t Load_log(ByteSource& file, LineStore& store) {
+  return LineReader(file, store).run();
+}
+
+}  // namespace davrinex
