@@ -9,17 +9,21 @@
 #include <functional>
 #include <string>
 
+#include "settings/reg_file.h"
 #include "settings/registry.h"
 
 namespace davrinex::settings {
 
-// $XDG_CONFIG_HOME/davrinex/registry.reg, or ~/.config/davrinex/registry.reg.
+// $XDG_CONFIG_HOME/davrinex/registry.reg, or ~/.config/davrinex/registry.reg
+// when XDG_CONFIG_HOME is unset, empty or not an absolute path.
 std::filesystem::path default_store_path();
 
 class FileRegistry : public Registry {
  public:
   // `notify` receives messages the user should see that are no errors,
-  // such as a damaged file moved aside.
+  // such as a damaged file moved aside. A file whose owner may not write it
+  // is read-only for everyone, root included: it gives its values, but every
+  // write fails.
   explicit FileRegistry(std::filesystem::path file,
                         std::function<void(const std::string&)> notify = {});
 
@@ -28,7 +32,18 @@ class FileRegistry : public Registry {
 
   const std::filesystem::path& file() const { return file_; }
 
+ protected:
+  // Puts the finished temporary file in place of the store. The last step of
+  // every save; tests stand in for it to stop a save just before it.
+  virtual bool replace_file(const std::filesystem::path& temp, const std::filesystem::path& target);
+
  private:
+  friend class FileRegistryKey;
+
+  // Re-reads the file, sets the one value and saves the whole file again.
+  // On success `key` gets the key as saved, other programs' values included.
+  bool save_value(const std::string& path, RegValue value, RegKeyData& key);
+
   std::filesystem::path file_;
   std::function<void(const std::string&)> notify_;
 };

@@ -37,7 +37,7 @@ struct ValueRead {
   };
   Status status = Status::failed;
   std::uint32_t type = reg_type::none;
-  std::uint32_t size = 0;             // bytes of the value's data
+  std::uint32_t size = 0;              // bytes of the value's data
   std::array<std::uint8_t, 4> data{};  // the first `size` bytes are the value's, the rest 0
 };
 

@@ -1,0 +1,503 @@
+#include "settings/reg_file.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+namespace davrinex::settings {
+
+namespace {
+
+constexpr std::string_view kHeader4 = "REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kEol = "\r\n";
+
+// The registry editor breaks a hex line once it has reached this width.
+constexpr std::size_t kHexLineWidth = 76;
+
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string_view trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && blank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && names_equal(text.substr(0, prefix.size()), prefix);
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  const char l = lower(c);
+  if (l >= 'a' && l <= 'f') {
+    return l - 'a' + 10;
+  }
+  return -1;
+}
+
+// 1 to 8 hex digits and nothing else.
+std::optional<std::uint32_t> parse_hex_u32(std::string_view text) {
+  if (text.empty() || text.size() > 8) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    const int d = hex_digit(c);
+    if (d < 0) {
+      return std::nullopt;
+    }
+    value = value * 16 + static_cast<std::uint32_t>(d);
+  }
+  return value;
+}
+
+// "01,02 , ff" with an optional trailing comma; empty gives no bytes.
+std::optional<std::vector<std::uint8_t>> parse_hex_bytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  text = trim(text);
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = trim(text.substr(0, comma));
+    if (item.empty() || item.size() > 2) {
+      return std::nullopt;
+    }
+    const auto value = parse_hex_u32(item);
+    if (!value) {
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(*value));
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    text = trim(text.substr(comma + 1));
+  }
+  return bytes;
+}
+
+// Reads a quoted string with the escapes \\ and \" from the start of `text`;
+// `rest` gets what follows the closing quote.
+std::optional<std::string> parse_quoted(std::string_view text, std::string_view& rest) {
+  if (text.empty() || text.front() != '"') {
+    return std::nullopt;
+  }
+  std::string out;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      rest = text.substr(i + 1);
+      return out;
+    }
+    if (c == '\\') {
+      if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) {
+        return std::nullopt;
+      }
+      out.push_back(text[++i]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string quote(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '\\' || c == '"') {
+      out.push_back('\\');
+    }
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::optional<RegValue> parse_data(std::string_view data) {
+  RegValue value;
+  if (!data.empty() && data.front() == '"') {
+    std::string_view rest;
+    auto text = parse_quoted(data, rest);
+    if (!text || !trim(rest).empty()) {
+      return std::nullopt;
+    }
+    value.type = reg_type::sz;
+    value.data.assign(text->begin(), text->end());
+    value.data.push_back(0);
+    return value;
+  }
+  if (starts_with_nocase(data, "dword:")) {
+    const auto number = parse_hex_u32(trim(data.substr(6)));
+    if (!number) {
+      return std::nullopt;
+    }
+    value.type = reg_type::dword;
+    for (int shift = 0; shift < 32; shift += 8) {
+      value.data.push_back(static_cast<std::uint8_t>(*number >> shift));
+    }
+    return value;
+  }
+  if (starts_with_nocase(data, "hex:")) {
+    value.type = reg_type::binary;
+    data.remove_prefix(4);
+  } else if (starts_with_nocase(data, "hex(")) {
+    const std::size_t close = data.find("):");
+    if (close == std::string_view::npos) {
+      return std::nullopt;
+    }
+    const auto type = parse_hex_u32(data.substr(4, close - 4));
+    if (!type) {
+      return std::nullopt;
+    }
+    value.type = *type;
+    data.remove_prefix(close + 2);
+  } else {
+    return std::nullopt;
+  }
+  auto bytes = parse_hex_bytes(data);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  value.data = std::move(*bytes);
+  return value;
+}
+
+// A value line: "name"=data or @=data.
+std::optional<RegValue> parse_value_line(std::string_view line) {
+  std::string name;
+  std::string_view rest;
+  if (line.front() == '@') {
+    rest = line.substr(1);
+  } else {
+    auto quoted = parse_quoted(line, rest);
+    if (!quoted) {
+      return std::nullopt;
+    }
+    name = std::move(*quoted);
+  }
+  rest = trim(rest);
+  if (rest.empty() || rest.front() != '=') {
+    return std::nullopt;
+  }
+  auto value = parse_data(trim(rest.substr(1)));
+  if (value) {
+    value->name = std::move(name);
+  }
+  return value;
+}
+
+// A section's key path: components separated by single backslashes under a
+// root named HKEY_...; an empty component does not parse.
+bool valid_key_path(std::string_view path) {
+  if (!starts_with_nocase(path, "HKEY_")) {
+    return false;
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = path.find('\\', start);
+    const std::size_t length = (end == std::string_view::npos ? path.size() : end) - start;
+    if (length == 0) {
+      return false;
+    }
+    if (end == std::string_view::npos) {
+      return true;
+    }
+    start = end + 1;
+  }
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A file written by the Windows registry editor in its Unicode form becomes
+// the 8-bit Windows-1250 text the rest of the store works in. A character
+// that has no place in that code page makes the file unreadable.
+std::optional<std::string> utf16le_to_cp1250(std::string_view bytes) {
+  if (bytes.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  iconv_t cd = iconv_open("CP1250", "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    return std::nullopt;
+  }
+  std::string in(bytes);
+  std::string out(bytes.size() / 2 + 1, '\0');
+  char* in_ptr = in.data();
+  std::size_t in_left = in.size();
+  char* out_ptr = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (result == static_cast<std::size_t>(-1) || in_left != 0) {
+    return std::nullopt;
+  }
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+void append_hex_data(std::string& out, std::string_view prefix,
+                     const std::vector<std::uint8_t>& data) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += prefix;
+  std::size_t column = prefix.size();
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    out.push_back(kDigits[data[i] >> 4]);
+    out.push_back(kDigits[data[i] & 0xF]);
+    column += 2;
+    if (i + 1 == data.size()) {
+      break;
+    }
+    out.push_back(',');
+    ++column;
+    if (column >= kHexLineWidth) {
+      out += "\\";
+      out += kEol;
+      out += "  ";
+      column = 2;
+    }
+  }
+}
+
+// A REG_SZ goes out as a quoted string only when that gives back the same
+// bytes: one closing NUL, no other NUL, nothing that would end the line.
+bool writable_as_string(const RegValue& value) {
+  const auto& d = value.data;
+  if (value.type != reg_type::sz || d.empty() || d.back() != 0) {
+    return false;
+  }
+  return std::none_of(d.begin(), d.end() - 1,
+                      [](std::uint8_t b) { return b == 0 || b == '\r' || b == '\n'; });
+}
+
+std::string type_number(std::uint32_t type) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[type & 0xF]);
+    type >>= 4;
+  } while (type != 0);
+  return digits;
+}
+
+void append_value(std::string& out, const RegValue& value) {
+  const std::string name = value.name.empty() ? "@" : quote(value.name);
+  if (writable_as_string(value)) {
+    out += name + "=" +
+           quote(std::string_view(reinterpret_cast<const char*>(value.data.data()),
+                                  value.data.size() - 1));
+  } else if (value.type == reg_type::dword && value.data.size() == 4) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += name + "=dword:";
+    for (int i = 3; i >= 0; --i) {
+      out.push_back(kDigits[value.data[static_cast<std::size_t>(i)] >> 4]);
+      out.push_back(kDigits[value.data[static_cast<std::size_t>(i)] & 0xF]);
+    }
+  } else if (value.type == reg_type::binary) {
+    append_hex_data(out, name + "=hex:", value.data);
+  } else {
+    append_hex_data(out, name + "=hex(" + type_number(value.type) + "):", value.data);
+  }
+  out += kEol;
+}
+
+}  // namespace
+
+std::string_view root_name(RegRoot root) {
+  switch (root) {
+    case RegRoot::classes_root:
+      return "HKEY_CLASSES_ROOT";
+    case RegRoot::current_user:
+      return "HKEY_CURRENT_USER";
+    case RegRoot::local_machine:
+      return "HKEY_LOCAL_MACHINE";
+    case RegRoot::users:
+      return "HKEY_USERS";
+    case RegRoot::current_config:
+      return "HKEY_CURRENT_CONFIG";
+  }
+  return "HKEY_LOCAL_MACHINE";
+}
+
+std::string key_path(RegRoot root, std::string_view subkey) {
+  std::string path(root_name(root));
+  std::size_t start = 0;
+  while (start <= subkey.size()) {
+    std::size_t end = subkey.find('\\', start);
+    if (end == std::string_view::npos) {
+      end = subkey.size();
+    }
+    if (end > start) {
+      path += '\\';
+      path += subkey.substr(start, end - start);
+    }
+    start = end + 1;
+  }
+  return path;
+}
+
+bool names_equal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
+}
+
+RegKeyData* find_key(RegModel& model, std::string_view path) {
+  for (auto& key : model.keys) {
+    if (names_equal(key.path, path)) {
+      return &key;
+    }
+  }
+  return nullptr;
+}
+
+const RegKeyData* find_key(const RegModel& model, std::string_view path) {
+  return find_key(const_cast<RegModel&>(model), path);
+}
+
+bool key_exists(const RegModel& model, std::string_view path) {
+  return std::any_of(model.keys.begin(), model.keys.end(), [&](const RegKeyData& key) {
+    return names_equal(key.path, path) ||
+           (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
+            names_equal(std::string_view(key.path).substr(0, path.size()), path));
+  });
+}
+
+RegKeyData& create_key(RegModel& model, std::string_view path) {
+  if (RegKeyData* key = find_key(model, path)) {
+    return *key;
+  }
+  // The parents come first, each only when the registry would not already
+  // hold it; the root itself always exists.
+  std::size_t end = path.find('\\');
+  while (end != std::string_view::npos) {
+    const std::string_view parent = path.substr(0, end);
+    if (parent.find('\\') != std::string_view::npos && !key_exists(model, parent)) {
+      model.keys.push_back(RegKeyData{std::string(parent), {}});
+    }
+    end = path.find('\\', end + 1);
+  }
+  model.keys.push_back(RegKeyData{std::string(path), {}});
+  return model.keys.back();
+}
+
+const RegValue* find_value(const RegKeyData& key, std::string_view name) {
+  for (const auto& value : key.values) {
+    if (names_equal(value.name, name)) {
+      return &value;
+    }
+  }
+  return nullptr;
+}
+
+void set_value(RegKeyData& key, RegValue value) {
+  for (auto& existing : key.values) {
+    if (names_equal(existing.name, value.name)) {
+      existing.type = value.type;
+      existing.data = std::move(value.data);
+      return;
+    }
+  }
+  key.values.push_back(std::move(value));
+}
+
+std::optional<RegModel> parse_reg_file(std::string_view bytes) {
+  std::string converted;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    auto text = utf16le_to_cp1250(bytes.substr(2));
+    if (!text) {
+      return std::nullopt;
+    }
+    converted = std::move(*text);
+    bytes = converted;
+  }
+  const std::vector<std::string_view> lines = split_lines(bytes);
+  const std::string_view header = trim(lines.front());
+  if (header != kHeader4 && header != kHeader5) {
+    return std::nullopt;
+  }
+  RegModel model;
+  RegKeyData* current = nullptr;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::string_view line = trim(lines[i]);
+    if (line.empty() || line.front() == ';') {
+      continue;
+    }
+    if (line.front() == '[') {
+      if (line.back() != ']') {
+        return std::nullopt;
+      }
+      const std::string_view path = line.substr(1, line.size() - 2);
+      if (!valid_key_path(path)) {
+        return std::nullopt;
+      }
+      current = find_key(model, path);
+      if (current == nullptr) {
+        model.keys.push_back(RegKeyData{std::string(path), {}});
+        current = &model.keys.back();
+      }
+      continue;
+    }
+    if (current == nullptr) {
+      return std::nullopt;
+    }
+    // Hex data may go on over the next lines, each one ended by a backslash.
+    std::string joined(line);
+    // Nothing else can end in a backslash: a string ends with its quote.
+    while (joined.back() == '\\') {
+      if (i + 1 >= lines.size()) {
+        return std::nullopt;
+      }
+      joined.pop_back();
+      joined += trim(lines[++i]);
+    }
+    auto value = parse_value_line(joined);
+    if (!value) {
+      return std::nullopt;
+    }
+    set_value(*current, std::move(*value));
+  }
+  return model;
+}
+
+std::string format_reg_file(const RegModel& model) {
+  std::string out(kHeader4);
+  out += kEol;
+  out += kEol;
+  for (const auto& key : model.keys) {
+    out += "[" + key.path + "]";
+    out += kEol;
+    for (const auto& value : key.values) {
+      append_value(out, value);
+    }
+    out += kEol;
+  }
+  return out;
+}
+
+}  // namespace davrinex::settings

@@ -1,0 +1,17 @@
+// The settings store over the real Windows registry (advapi32). Each key
+// object wraps one HKEY opened with full access; the calls are exactly
+// RegCreateKeyExA, RegOpenKeyExA, RegQueryValueExA, RegSetValueExA and
+// RegCloseKey. What to store and when is mapping.h's business.
+#pragma once
+
+#include "settings/registry.h"
+
+namespace davrinex::settings {
+
+class WinRegistry : public Registry {
+ public:
+  std::unique_ptr<RegistryKey> create_key(RegRoot root, std::string_view path) override;
+  std::unique_ptr<RegistryKey> open_key(RegRoot root, std::string_view path) override;
+};
+
+}  // namespace davrinex::settings
