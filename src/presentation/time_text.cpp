@@ -1,7 +1,7 @@
 #include "presentation/time_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace davrinex {
 namespace {
@@ -45,9 +45,20 @@ std::string time_text(std::uint16_t record, std::uint32_t period_ms, char decima
     tenths %= 600;
   }
 
-  char text[40];
-  std::snprintf(text, sizeof text, "%02llu:%02llu%c%llu", whole_minutes, tenths / 10,
-                decimal_separator, tenths % 10);
+  // "00:" and "00.0": at least two digits of minutes and of seconds.
+  char minute_digits[24];
+  char* minutes_end =
+      std::to_chars(minute_digits, minute_digits + sizeof minute_digits, whole_minutes).ptr;
+  std::string text;  // at most 10 characters, within the short-string buffer
+  if (whole_minutes < 10) {
+    text += '0';
+  }
+  text.append(minute_digits, static_cast<std::size_t>(minutes_end - minute_digits));
+  text += ':';
+  text += static_cast<char>('0' + tenths / 100);
+  text += static_cast<char>('0' + tenths / 10 % 10);
+  text += decimal_separator;
+  text += static_cast<char>('0' + tenths % 10);
   return text;
 }
 
