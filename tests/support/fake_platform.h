@@ -179,8 +179,10 @@ class FakePlatform : public ui::Platform {
   ui::MessageBoxBackend& message_box() override { return boxes_; }
 
   FakeClock& clock() { return clock_; }
+  const FakeClock& clock() const { return clock_; }
   ScriptedDialog& dialog() { return dialog_; }
   CapturedMessageBox& boxes() { return boxes_; }
+  const CapturedMessageBox& boxes() const { return boxes_; }
 
   // The live fake timers in order of creation, and the one of a TTimer
   // (nullptr when it has none).
