@@ -1,7 +1,6 @@
 #include "presentation/stick_view.h"
 
 #include <cmath>
-#include <span>
 #include <vector>
 
 #include "presentation/raster.h"

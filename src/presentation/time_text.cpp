@@ -34,6 +34,9 @@ std::string time_text(std::uint16_t record, std::uint32_t period_ms, char decima
   const std::uint32_t k = static_cast<std::uint32_t>(record) * period_ms;
   const double seconds = k / 1000.0;
   const double minutes = std::trunc(seconds / 60);
+  // For every 32-bit k the minutes equal k / 60000 rounded down, so the rest
+  // lies in [0, 60); it is the double of the whole time less whole minutes,
+  // not that of the millisecond remainder, and is rounded as such.
   const double rest = seconds - 60 * minutes;
 
   auto whole_minutes = static_cast<unsigned long long>(minutes);
