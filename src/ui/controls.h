@@ -179,7 +179,7 @@ class TEdit : public TControl {
  public:
   explicit TEdit(TForm& owner);
   const std::string& Text() const { return text_; }
-  void SetText(std::string text);  // replaces the text; runs nothing
+  void SetText(std::string text);   // replaces the text; runs nothing
   void UserEdit(std::string text);  // the user's typing; runs nothing
 
  private:
