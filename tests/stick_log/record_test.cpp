@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "12;15\0"s
                    "99;1000;2000;1100",
                    worked_mapping(),
-                   {-110, 110, 110, -100}},
+                   {15, 110, 110, -100}},
         RecordCase{"ColumnFarBeyondTheRecord",
                    "12;1500;1000;2000;1100",
                    mapping_of({std::numeric_limits<std::int32_t>::max(), 3, -1, 3}),
