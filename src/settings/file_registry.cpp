@@ -230,7 +230,10 @@ bool FileRegistry::save_value(const std::string& path, RegValue value, RegKeyDat
   if (fd < 0) {
     return false;
   }
-  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+  // A file the user has opened to others stays so; a new one is private.
+  struct stat old {};
+  bool ok = ::stat(file_.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 0777) == 0;
+  ok = ok && write_all(fd, text) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) {
     ok = replace_file(temp, file_);

@@ -220,7 +220,8 @@ bool valid_key_path(std::string_view path) {
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  while (start <= text.size()) {
+  // A line end closes a line; it does not open an empty one after it.
+  while (start < text.size() || (start == 0 && text.empty())) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) {
       end = text.size();

@@ -1,1 +1,371 @@
+#include "settings/file_registry.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "settings/mapping.h"
+
+namespace davrinex::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_text(const fs::path& file, std::string_view text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// The window's controls, fixed values in and a record of what came back.
+class Controls : public MappingControls {
+ public:
+  std::array<std::int32_t, kChannelCount> index{-1, -1, -1, -1};
+  std::array<bool, kChannelCount> box{};
+  std::vector<std::string> errors;
+
+  std::int32_t selector_index(Channel c) const override {
+    return index[static_cast<std::size_t>(c)];
+  }
+  bool reversed(Channel c) const override { return box[static_cast<std::size_t>(c)]; }
+  void set_reversed(Channel c, bool r) override { box[static_cast<std::size_t>(c)] = r; }
+  void set_selector_index(Channel c, std::int32_t i) override {
+    index[static_cast<std::size_t>(c)] = i;
+  }
+  void report_error(const std::exception& e) override { errors.emplace_back(e.what()); }
+};
+
+std::string save_error(Registry& registry, const MappingControls& controls) {
+  try {
+    save_mapping(registry, controls);
+  } catch (const RegistryError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+std::optional<std::int32_t> stored_dword(const fs::path& file, std::string_view name) {
+  const auto model = parse_reg_file(read_text(file));
+  if (!model) {
+    return std::nullopt;
+  }
+  const RegKeyData* key = find_key(*model, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex");
+  const RegValue* value = key ? find_value(*key, name) : nullptr;
+  if (value == nullptr || value->data.size() != 4) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value->data[0] | value->data[1] << 8 | value->data[2] << 16 |
+                                   static_cast<std::uint32_t>(value->data[3]) << 24);
+}
+
+// A fresh folder as XDG_CONFIG_HOME for each test.
+class FileRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "davrinex-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old != nullptr) {
+      old_config_ = old;
+    }
+    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+    file_ = default_store_path();
+  }
+  void TearDown() override {
+    if (old_config_) {
+      ::setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    std::error_code ignored;
+    fs::permissions(root_ / "davrinex", fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path root_;
+  fs::path file_;
+  std::optional<std::string> old_config_;
+};
+
+constexpr std::string_view kSaved =
+    "REGEDIT4\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv]\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n"
+    "\"roll_pos\"=dword:00000002\r\n"
+    "\"nick_pos\"=dword:ffffffff\r\n"
+    "\"yaw_pos\"=dword:00000000\r\n"
+    "\"gas_pos\"=dword:00000001\r\n"
+    "\"roll_rev\"=dword:00000001\r\n"
+    "\"nick_rev\"=dword:00000000\r\n"
+    "\"yaw_rev\"=dword:00000000\r\n"
+    "\"gas_rev\"=dword:00000001\r\n\r\n";
+
+Controls sample_controls() {
+  Controls controls;
+  controls.index = {2, -1, 0, 1};
+  controls.box = {true, false, false, true};
+  return controls;
+}
+
+TEST_F(FileRegistryTest, StorePathFollowsXdgConfigHome) {
+  EXPECT_EQ(file_, root_ / "davrinex" / "registry.reg");
+  const char* home = std::getenv("HOME");
+  const fs::path fallback = fs::path(home ? home : "") / ".config" / "davrinex" / "registry.reg";
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  EXPECT_EQ(default_store_path(), fallback);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(default_store_path(), fallback);
+}
+
+TEST_F(FileRegistryTest, ReadingCreatesNothing) {
+  FileRegistry registry(file_);
+  Controls controls;
+  restore_mapping(registry, 3, controls);
+  EXPECT_FALSE(registry.open_key(kMappingRoot, kMappingKey)->is_open());
+  EXPECT_EQ(controls.index, (std::array<std::int32_t, kChannelCount>{0, 0, 0, 0}));
+  EXPECT_FALSE(fs::exists(root_ / "davrinex"));
+}
+
+TEST_F(FileRegistryTest, FirstSaveCreatesFolderAndPrivateFile) {
+  FileRegistry registry(file_);
+  EXPECT_EQ(save_error(registry, sample_controls()), "");
+
+  EXPECT_EQ(read_text(file_), kSaved);
+  EXPECT_EQ(mode_of(file_), 0600u);
+  EXPECT_EQ(fs::directory_iterator(file_.parent_path())->path(), file_);  // no temp left
+
+  Controls restored;
+  restore_mapping(registry, 3, restored);
+  EXPECT_EQ(restored.index, sample_controls().index);
+  EXPECT_EQ(restored.box, sample_controls().box);
+}
+
+TEST_F(FileRegistryTest, SaveKeepsUnknownKeysValuesAndFileMode) {
+  const std::string others =
+      "REGEDIT4\n\n; kept by hand\n[HKEY_CURRENT_USER\\Software\\Else]\n\"path\"=\"C:\\\\a "
+      "\\\"b\\\"\"\n"
+      "\"blob\"=hex:01,02,\\\n  03\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\n"
+      "\"ROLL_POS\"=dword:00000009\n@=\"default\"\n\"wide\"=hex(7):61,00,00\n";
+  write_text(file_, others);
+  ::chmod(file_.c_str(), 0644);
+  FileRegistry registry(file_);
+
+  ASSERT_EQ(save_error(registry, sample_controls()), "");
+  ASSERT_EQ(save_error(registry, sample_controls()), "");
+
+  const auto before = parse_reg_file(others);
+  const auto after = parse_reg_file(read_text(file_));
+  ASSERT_TRUE(after.has_value());
+  ASSERT_EQ(after->keys.size(), 2u);  // no parents added: the export implies them
+  EXPECT_EQ(after->keys[0].path, before->keys[0].path);
+  ASSERT_EQ(after->keys[0].values.size(), 2u);
+  EXPECT_EQ(after->keys[0].values[0].data, before->keys[0].values[0].data);
+  EXPECT_EQ(after->keys[0].values[1].data, before->keys[0].values[1].data);
+  const RegKeyData& ours = after->keys[1];
+  ASSERT_EQ(ours.values.size(), 10u);
+  EXPECT_EQ(ours.values[0].name, "ROLL_POS");  // replaced in place, spelling kept
+  EXPECT_EQ(stored_dword(file_, "roll_pos"), 2);
+  EXPECT_EQ(find_value(ours, "")->data, before->keys[1].values[1].data);
+  EXPECT_EQ(find_value(ours, "wide")->type, reg_type::multi_sz);
+  EXPECT_EQ(mode_of(file_), 0644u);
+}
+
+TEST_F(FileRegistryTest, DamagedFileReadsAsAbsentAndIsMovedAsideOnFirstSave) {
+  const std::string garbage =
+      "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n\"roll_p";
+  write_text(file_, garbage);
+  write_text(fs::path(file_) += ".damaged", "an older one");
+  std::vector<std::string> notes;
+  FileRegistry registry(file_, [&](const std::string& note) { notes.push_back(note); });
+
+  Controls restored;
+  restored.box = {true, true, false, false};
+  restore_mapping(registry, 2, restored);
+  EXPECT_EQ(restored.index, (std::array<std::int32_t, kChannelCount>{0, 0, 0, 0}));
+  EXPECT_EQ(restored.box, (std::array<bool, kChannelCount>{true, true, false, false}));
+  EXPECT_TRUE(restored.errors.empty());
+  EXPECT_EQ(read_text(file_), garbage);  // reading leaves it alone
+  EXPECT_TRUE(notes.empty());
+
+  ASSERT_EQ(save_error(registry, sample_controls()), "");
+
+  EXPECT_EQ(read_text(fs::path(file_) += ".damaged"), garbage);
+  EXPECT_EQ(read_text(file_), kSaved);
+  ASSERT_EQ(notes.size(), 1u);  // told once, at the move
+  EXPECT_THAT(notes[0], HasSubstr("'" + file_.string() + "'"));
+  EXPECT_THAT(notes[0], HasSubstr("'" + file_.string() + ".damaged'"));
+}
+
+TEST_F(FileRegistryTest, ReadOnlyFileGivesItsValuesButRefusesEverySave) {
+  write_text(file_,
+             "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n"
+             "\"roll_pos\"=dword:00000001\r\n\"gas_rev\"=dword:00000001\r\n");
+  ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
+  const std::string before = read_text(file_);
+  FileRegistry registry(file_);
+
+  Controls restored;
+  restore_mapping(registry, 3, restored);
+  EXPECT_EQ(restored.index, (std::array<std::int32_t, kChannelCount>{1, 0, 0, 0}));
+  EXPECT_TRUE(restored.box[3]);
+
+  EXPECT_EQ(save_error(registry, sample_controls()), "Failed to set data for 'roll_pos'");
+  EXPECT_EQ(save_error(registry, sample_controls()), "Failed to set data for 'roll_pos'");
+  EXPECT_EQ(read_text(file_), before);
+  EXPECT_EQ(mode_of(file_), 0444u);
+}
+
+TEST_F(FileRegistryTest, FolderThatCannotBeCreatedFailsTheSave) {
+  // Below a regular file no folder can be made, not even by root.
+  write_text(root_ / "plain", "x");
+  ::setenv("XDG_CONFIG_HOME", (root_ / "plain" / "config").c_str(), 1);
+  FileRegistry registry(default_store_path());
+
+  Controls restored;
+  restore_mapping(registry, 1, restored);
+  EXPECT_TRUE(restored.errors.empty());
+  EXPECT_EQ(save_error(registry, sample_controls()), "Failed to set data for 'roll_pos'");
+  EXPECT_EQ(read_text(root_ / "plain"), "x");
+}
+
+TEST_F(FileRegistryTest, FolderWithoutWritePermissionFailsTheSave) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes into any folder";
+  }
+  FileRegistry registry(file_);
+  ASSERT_EQ(save_error(registry, sample_controls()), "");
+  ASSERT_EQ(::chmod(file_.parent_path().c_str(), 0500), 0);
+
+  Controls changed = sample_controls();
+  changed.index[0] = 0;
+  EXPECT_EQ(save_error(registry, changed), "Failed to set data for 'roll_pos'");
+  EXPECT_EQ(read_text(file_), kSaved);
+}
+
+// Stops every save between writing the new file and renaming it.
+class InterruptedRegistry : public FileRegistry {
+ public:
+  using FileRegistry::FileRegistry;
+  std::vector<std::string> temp_texts;
+
+ protected:
+  bool replace_file(const fs::path& temp, const fs::path& target) override {
+    EXPECT_EQ(temp.parent_path(), target.parent_path());
+    temp_texts.push_back(read_text(temp));
+    return false;
+  }
+};
+
+TEST_F(FileRegistryTest, SaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
+  {
+    FileRegistry first(file_);
+    ASSERT_EQ(save_error(first, sample_controls()), "");
+  }
+  InterruptedRegistry registry(file_);
+  Controls changed = sample_controls();
+  changed.index[0] = 0;
+
+  EXPECT_EQ(save_error(registry, changed), "Failed to set data for 'roll_pos'");
+
+  EXPECT_EQ(read_text(file_), kSaved);
+  ASSERT_EQ(registry.temp_texts.size(), 1u);
+  EXPECT_EQ(parse_reg_file(registry.temp_texts[0])->keys.size(), 3u);  // complete new file
+  EXPECT_THAT(registry.temp_texts[0], HasSubstr("\"roll_pos\"=dword:00000000\r\n"));
+  EXPECT_EQ(fs::directory_iterator(file_.parent_path())->path(), file_);  // temp removed
+}
+
+TEST_F(FileRegistryTest, TempFileLeftByACrashIsIgnored) {
+  write_text(file_, std::string(kSaved));
+  const fs::path stray = fs::path(file_) += ".Ab12Cd";
+  write_text(stray, "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n\"roll_pos\"=dw");
+  FileRegistry registry(file_);
+
+  Controls restored;
+  restore_mapping(registry, 3, restored);
+  EXPECT_EQ(restored.index, sample_controls().index);
+  Controls changed = sample_controls();
+  changed.box[1] = true;
+  ASSERT_EQ(save_error(registry, changed), "");
+  EXPECT_EQ(stored_dword(file_, "nick_rev"), 1);
+}
+
+TEST_F(FileRegistryTest, TwoRunningCopiesShareTheFileAndTheLastSaveWins) {
+  write_text(file_,
+             "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n"
+             "\"shared\"=\"x\"\r\n");
+  FileRegistry a(file_);
+  FileRegistry b(file_);
+  const auto key_a = a.create_key(kMappingRoot, kMappingKey);
+  const auto key_b = b.create_key(kMappingRoot, kMappingKey);
+
+  ASSERT_TRUE(key_a->write_dword("only_a", 1));
+  ASSERT_TRUE(key_b->write_dword("only_b", 2));
+  ASSERT_TRUE(key_a->write_dword("roll_pos", 3));
+  ASSERT_TRUE(key_b->write_dword("roll_pos", 4));
+  key_a->close();
+  key_b->close();
+
+  EXPECT_EQ(stored_dword(file_, "only_a"), 1);
+  EXPECT_EQ(stored_dword(file_, "only_b"), 2);
+  EXPECT_EQ(stored_dword(file_, "roll_pos"), 4);
+  EXPECT_THAT(read_text(file_), HasSubstr("\"shared\"=\"x\"\r\n"));
+
+  // A key opened after both saves reads the other copy's values.
+  const auto reader = a.open_key(kMappingRoot, kMappingKey);
+  ASSERT_TRUE(reader->is_open());
+  EXPECT_TRUE(reader->value_exists("ONLY_B"));
+  EXPECT_EQ(reader->read_value("roll_pos").data, (std::array<std::uint8_t, 4>{4, 0, 0, 0}));
+}
+
+TEST_F(FileRegistryTest, ReadsReportSizeAndTypeOfLongValues) {
+  write_text(file_,
+             "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n"
+             "\"roll_pos\"=\"1234567\"\r\n\"nick_pos\"=hex:01,00,00,00\r\n");
+  FileRegistry registry(file_);
+  const auto key = registry.open_key(kMappingRoot, "software\\orv\\DAVRINEX");
+  ASSERT_TRUE(key->is_open());
+
+  const ValueRead text = key->read_value("roll_pos");
+  EXPECT_EQ(text.status, ValueRead::Status::more_data);
+  EXPECT_EQ(text.type, reg_type::sz);
+  EXPECT_EQ(text.size, 8u);
+  const ValueRead binary = key->read_value("nick_pos");
+  EXPECT_EQ(binary.status, ValueRead::Status::ok);
+  EXPECT_EQ(binary.type, reg_type::binary);
+  EXPECT_EQ(key->read_value("gas_pos").status, ValueRead::Status::failed);
+
+  key->close();
+  EXPECT_FALSE(key->value_exists("roll_pos"));
+  EXPECT_FALSE(key->write_dword("roll_pos", 1));
+
+  Controls restored;
+  restore_mapping(registry, 3, restored);
+  EXPECT_EQ(restored.errors, (std::vector<std::string>{"Failed to get data for 'roll_pos'",
+                                                       "Invalid data type for 'nick_pos'"}));
+}
+
+}  // namespace
+}  // namespace davrinex::settings
