@@ -1,6 +1,7 @@
 #include "settings/file_registry.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,14 +87,6 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 std::filesystem::path with_suffix(const std::filesystem::path& file, std::string_view suffix) {
   std::filesystem::path result = file;
   result += std::string(suffix);
@@ -159,7 +152,11 @@ std::filesystem::path default_store_path() {
     base = config;
   } else {
     const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home != nullptr ? home : "") / ".config";
+    if (home == nullptr || home[0] == '\0') {
+      const passwd* user = ::getpwuid(::getuid());
+      home = user != nullptr ? user->pw_dir : "";
+    }
+    base = std::filesystem::path(home) / ".config";
   }
   return base / "davrinex" / "registry.reg";
 }
@@ -225,6 +222,9 @@ bool FileRegistry::save_value(const std::string& path, RegValue value, RegKeyDat
   const std::string text = format_reg_file(store.model);
 
   // A complete new file beside the old one, on disk before it replaces it.
+  // The folder is not synced after the rename: a crash may then lose this
+  // save, but never leaves a half-written store, and typing in a selector
+  // saves at every keystroke.
   std::string temp = with_suffix(file_, ".XXXXXX").string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) {
@@ -242,7 +242,6 @@ bool FileRegistry::save_value(const std::string& path, RegValue value, RegKeyDat
     ::unlink(temp.c_str());
     return false;
   }
-  sync_folder(folder);
   key = result;
   return true;
 }

@@ -16,7 +16,7 @@ constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kEol = "\r\n";
 
 // The registry editor breaks a hex line once it has reached this width.
-constexpr std::size_t kHexLineWidth = 76;
+constexpr std::size_t kHexLineWidth = 77;
 
 char lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

@@ -107,7 +107,12 @@ TEST(RegFile, LongHexLinesStayWithinEightyColumns) {
   while (start < text.size()) {
     const std::size_t end = text.find("\r\n", start);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_LE(end - start, 80u);
+    // As the registry editor writes them: 25 bytes on each full continued line.
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    if (line.rfind("  ", 0) == 0 && line.back() == '\\') {
+      EXPECT_EQ(line.size(), 2 + 25 * 3 + 1u);
+    }
+    EXPECT_LE(line.size(), 80u);
     start = end + 2;
   }
   expect_same(*parse_reg_file(text), model);
