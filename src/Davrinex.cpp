@@ -1,7 +1,64 @@
-// Start-up and exit.
-#include <cstdio>
+// Start-up and exit: the application titled "Davrinex", the main window made
+// from its layout with the playback timer armed, then the message loop
+// until the window is closed. A window that cannot be made ends the program
+// after the "Application Error" box, with status 1.
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+#include <memory>
+#include <string>
 
-int main() {
-  std::puts("Davrinex: the window is not built yet.");
+#include "Unit1.h"
+#include "platform/regional.h"
+#include "qt/form_window.h"
+#include "qt/qt_platform.h"
+#include "qt/startup_error.h"
+#include "settings/file_registry.h"
+#include "ui/controls.h"
+
+namespace {
+
+// Notices of the settings store that are no errors, such as a damaged file
+// moved aside. They come in the file system's encoding.
+void show_notice(const std::string& message) {
+  QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Davrinex"),
+                           QString::fromLocal8Bit(message));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  using namespace davrinex;
+
+  QApplication qt_application(argc, argv);
+  // Not the display name: Qt would append it to every window caption.
+  QApplication::setApplicationName(QStringLiteral("Davrinex"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("davrinex"));
+
+  qt::QtPlatform qt_platform;
+  ui::TApplication application(qt_platform);
+  application.SetTitle("Davrinex");
+  DecimalSeparator = platform::read_decimal_separator();
+
+  settings::FileRegistry registry(settings::default_store_path(), show_notice);
+
+  // The form outlives its window: the window's widgets detach from the
+  // controls when they go.
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<qt::FormWindow> window;
+  try {
+    form = std::make_unique<TForm1>(application, registry);
+    window = std::make_unique<qt::FormWindow>(*form);
+  } catch (const std::exception& error) {
+    window.reset();
+    form.reset();
+    qt::show_application_error(error);
+    return 1;
+  }
+  qt_platform.set_owner(window.get());
+  window->set_on_locale_change([] { DecimalSeparator = platform::read_decimal_separator(); });
+
+  window->show();
+  QApplication::exec();
   return 0;
 }

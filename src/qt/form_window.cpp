@@ -1,0 +1,146 @@
+#include "qt/form_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <algorithm>
+
+#include "assets.h"
+#include "qt/control_views.h"
+#include "qt/cp1250.h"
+#include "qt/window_font.h"
+
+namespace davrinex::qt {
+namespace {
+
+std::vector<ui::TControl*> children_of(const ui::TForm& form, const ui::TControl* parent) {
+  std::vector<ui::TControl*> children;
+  for (const auto& component : form.Components()) {
+    auto* control = dynamic_cast<ui::TControl*>(component.get());
+    if (control != nullptr && control->Parent() == parent) {
+      children.push_back(control);
+    }
+  }
+  // Equal tab orders keep the order of creation.
+  std::stable_sort(
+      children.begin(), children.end(),
+      [](const ui::TControl* a, const ui::TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  return children;
+}
+
+void append_tab_chain(const ui::TForm& form, const ui::TControl* parent,
+                      std::vector<ui::TControl*>& chain) {
+  for (ui::TControl* child : children_of(form, parent)) {
+    if (takes_focus(*child)) {
+      if (child->TabStop()) {
+        chain.push_back(child);
+      }
+    } else {
+      append_tab_chain(form, child, chain);
+    }
+  }
+}
+
+QIcon program_icon() {
+  const auto bytes = assets::davrinex_ico();
+  const QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "ICO");
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+std::vector<ui::TControl*> tab_chain(const ui::TForm& form) {
+  std::vector<ui::TControl*> chain;
+  append_tab_chain(form, nullptr, chain);
+  return chain;
+}
+
+FormWindow::FormWindow(ui::TForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowIcon(program_icon());
+  setFont(to_qfont(form_.Font()));
+  // The window shows the button-face colour wherever no control covers it.
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  // Every widget is made on the window first and then moved under its
+  // parent, so that a parent made after its child still works; moving them
+  // in the order of creation keeps that order from bottom to top.
+  std::vector<std::pair<ui::TControl*, QWidget*>> made;
+  for (const auto& component : form_.Components()) {
+    auto* control = dynamic_cast<ui::TControl*>(component.get());
+    if (control == nullptr) {
+      continue;  // the timer and the dialog have no place on the window
+    }
+    if (QWidget* widget = make_control_view(*control, this)) {
+      widgets_[control] = widget;
+      made.emplace_back(control, widget);
+    }
+  }
+  for (const auto& [control, widget] : made) {
+    QWidget* parent_widget = control->Parent() != nullptr ? widget_for(*control->Parent()) : this;
+    widget->setParent(parent_widget != nullptr ? parent_widget : this);
+    widget->raise();
+    dynamic_cast<ui::ControlView*>(widget)->state_changed();
+  }
+
+  for (ui::TControl* control : tab_chain(form_)) {
+    tab_widgets_.push_back(widget_for(*control));
+  }
+  for (std::size_t i = 1; i < tab_widgets_.size(); ++i) {
+    QWidget::setTabOrder(tab_widgets_[i - 1], tab_widgets_[i]);
+  }
+
+  move(form_.Left(), form_.Top());
+  form_.SetView(this);
+  state_changed();
+}
+
+FormWindow::~FormWindow() {
+  if (form_.View() == this) {
+    form_.SetView(nullptr);
+  }
+}
+
+void FormWindow::state_changed() {
+  setWindowTitle(from_cp1250(form_.Caption()));
+  // A fixed client size: the window cannot be resized by dragging its
+  // frame, and window managers then offer no maximize either.
+  setFixedSize(form_.ClientWidth(), form_.ClientHeight());
+}
+
+QWidget* FormWindow::widget_for(const ui::TControl& control) const {
+  const auto found = widgets_.find(&control);
+  return found != widgets_.end() ? found->second : nullptr;
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shown_before_) {
+    shown_before_ = true;
+    focus_first_control();
+  }
+}
+
+void FormWindow::focus_first_control() {
+  for (QWidget* widget : tab_widgets_) {
+    if (widget->isEnabled() && widget->isVisibleTo(this) &&
+        (widget->focusPolicy() & Qt::TabFocus) != 0) {
+      widget->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange && on_locale_change_) {
+    on_locale_change_();
+  }
+  QWidget::changeEvent(event);
+}
+
+}  // namespace davrinex::qt

@@ -1,0 +1,50 @@
+// The top-level Qt window that shows a ui::TForm: one widget per control
+// (control_views.h), placed by the layout in pixels, the form's caption and
+// icon, a client area of fixed size and the tab order of the layout. It
+// adds no behaviour of its own; the form must outlive it.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/controls.h"
+
+namespace davrinex::qt {
+
+// The controls that the Tab key visits, in order: each parent's children
+// by their tab order, a container's own children in its place.
+std::vector<ui::TControl*> tab_chain(const ui::TForm& form);
+
+class FormWindow : public QWidget, public ui::ControlView {
+ public:
+  explicit FormWindow(ui::TForm& form, QWidget* parent = nullptr);
+  ~FormWindow() override;
+
+  // Caption and client size again; the place is taken once, when made.
+  void state_changed() override;
+
+  // The widget that shows `control`; nullptr for a component without one.
+  QWidget* widget_for(const ui::TControl& control) const;
+
+  // Runs when the system's regional settings change.
+  void set_on_locale_change(std::function<void()> handler) {
+    on_locale_change_ = std::move(handler);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void focus_first_control();
+
+  ui::TForm& form_;
+  std::unordered_map<const ui::TControl*, QWidget*> widgets_;
+  std::vector<QWidget*> tab_widgets_;
+  std::function<void()> on_locale_change_;
+  bool shown_before_ = false;
+};
+
+}  // namespace davrinex::qt

@@ -1,0 +1,81 @@
+#include "qt/qt_platform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <algorithm>
+#include <climits>
+
+#include "qt/cp1250.h"
+#include "ui/controls.h"
+
+namespace davrinex::qt {
+
+QtTimerBackend::QtTimerBackend(ui::TTimer& timer) {
+  qtimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&qtimer_, &QTimer::timeout, [&timer] { timer.Tick(); });
+}
+
+bool QtTimerBackend::start(std::uint32_t interval_ms) {
+  // QTimer counts in int; like the system timer, longer intervals are cut
+  // to the longest one it can keep. start() on a running timer restarts
+  // it, so the next tick is a full interval away.
+  const auto interval = static_cast<int>(std::min<std::uint32_t>(interval_ms, INT_MAX));
+  qtimer_.start(interval);
+  return qtimer_.isActive();
+}
+
+void QtTimerBackend::stop() {
+  qtimer_.stop();
+}
+
+std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_file_name) {
+  QWidget* owner = owner_ ? owner_.data() : QApplication::activeWindow();
+  QFileDialog dialog(owner);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // AnyFile: a typed name is accepted whether or not it exists; reading
+  // the file reports the failure.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // "*csv" lists names ending in csv with or without a dot; folders are
+  // always listed.
+  dialog.setNameFilter(QStringLiteral("CSV files (*csv)"));
+  if (!initial_file_name.empty()) {
+    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initial_file_name)));
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+}
+
+void QtMessageBoxBackend::show(const std::string& text, const std::string& title,
+                               ui::MessageIcon /*icon: the stop icon is the only one*/) {
+  QWidget* owner = owner_ ? owner_.data() : QApplication::activeWindow();
+  QMessageBox box(QMessageBox::Critical, from_cp1250(title), from_cp1250(text), QMessageBox::Ok,
+                  owner);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void QtMessageBoxBackend::cancel_mouse_capture() {
+  if (QWidget* grabber = QWidget::mouseGrabber()) {
+    grabber->releaseMouse();
+  }
+}
+
+void QtPlatform::set_owner(QWidget* owner) {
+  owner_ = owner;
+  message_box_.set_owner(owner);
+}
+
+std::unique_ptr<ui::TimerBackend> QtPlatform::create_timer(ui::TTimer& timer) {
+  return std::make_unique<QtTimerBackend>(timer);
+}
+
+std::unique_ptr<ui::FileDialogBackend> QtPlatform::create_file_dialog() {
+  return std::make_unique<QtFileDialogBackend>(owner_);
+}
+
+}  // namespace davrinex::qt

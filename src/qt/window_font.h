@@ -1,0 +1,28 @@
+// The fonts of the window. The layout asks for "MS Sans Serif" at a
+// character height of 11 pixels; Debian's fonts-wine ships a free font of
+// that name outside the fontconfig path, so the one file is loaded into the
+// application. Where it is absent, a sans-serif of the same pixel size
+// stands in.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include "ui/controls.h"
+
+namespace davrinex::qt {
+
+inline constexpr const char* kWineSansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+
+// Loads `file` into the application's fonts; gives its family, or an empty
+// string when the file is missing or not a font.
+QString load_font_file(const QString& file);
+
+// The family loaded from kWineSansSerifFile (loaded on the first call), or
+// an empty string when it could not be loaded.
+QString window_font_family();
+
+// The Qt font for a control's font: family, pixel height and weight.
+QFont to_qfont(const ui::TFont& font);
+
+}  // namespace davrinex::qt
