@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +162,7 @@ struct UnreadableCase {
   std::uint32_t type;
   std::vector<std::uint8_t> bytes;
   std::string message;
+  friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnreadableValueTest : public MappingTest,
