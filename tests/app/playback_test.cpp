@@ -262,5 +262,22 @@ TEST_F(PlaybackTest, ReverseClickWhilePlayingRedrawsAndPlaybackGoesOn) {
   EXPECT_EQ(StickValues[0], -record_values(2)[0]);
 }
 
+TEST_F(PlaybackTest, RefusedTimerOnPlayShowsTheBoxAndTheNextPressesRecover) {
+  OpenLog(20);
+  platform_.refuse_timer_starts(1);
+  Play();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Not enough timers available."}));
+  // The timer counts as enabled but gives no ticks; the caption still reads Play.
+  EXPECT_TRUE(form().Timer1->Enabled());
+  EXPECT_FALSE(form().Timer1->Running());
+  EXPECT_EQ(form().Button2->Caption(), "Play");
+  Play();
+  ExpectPlaying(false);
+  Play();
+  ExpectPlaying(true);
+  Tick();
+  ExpectShowing(1);
+}
+
 }  // namespace
 }  // namespace davrinex::testing
