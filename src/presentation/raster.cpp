@@ -7,18 +7,52 @@
 namespace davrinex {
 namespace {
 
-// Products of four box sides need more than 64 bits for large boxes.
-__extension__ using Wide = __int128;
-
 constexpr std::int64_t kMaxSide = std::int64_t{1} << 30;
 
-// The largest n with n * n <= v, for v >= 0.
-std::int64_t isqrt(Wide v) {
+// floor(a * b / c) for a, b >= 0 and c > 0 whose result fits 64 bits. The
+// product of four box sides needs more than 64 bits for large boxes.
+std::int64_t multiply_divide(std::int64_t a, std::int64_t b, std::int64_t c) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Wide = __int128;
+  return static_cast<std::int64_t>(Wide{a} * b / c);
+#else
+  // 32-bit targets have no 128-bit integer: an estimate in long double,
+  // put right by comparing exact 128-bit products built from 32-bit halves.
+  struct Product {
+    std::uint64_t high, low;
+  };
+  const auto multiply = [](std::uint64_t x, std::uint64_t y) {
+    const std::uint64_t lo_lo = (x & 0xffffffffu) * (y & 0xffffffffu);
+    const std::uint64_t hi_lo = (x >> 32) * (y & 0xffffffffu);
+    const std::uint64_t lo_hi = (x & 0xffffffffu) * (y >> 32);
+    const std::uint64_t cross = (lo_lo >> 32) + (hi_lo & 0xffffffffu) + lo_hi;
+    return Product{(x >> 32) * (y >> 32) + (hi_lo >> 32) + (cross >> 32),
+                   (cross << 32) | (lo_lo & 0xffffffffu)};
+  };
+  const auto at_most = [](Product x, Product y) {
+    return x.high < y.high || (x.high == y.high && x.low <= y.low);
+  };
+  const Product target = multiply(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b));
+  auto q = static_cast<std::int64_t>(static_cast<long double>(a) * b / c);
+  q = std::max<std::int64_t>(q, 0);
+  const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+  while (q > 0 && !at_most(multiply(u(q), u(c)), target)) {
+    --q;
+  }
+  while (at_most(multiply(u(q + 1), u(c)), target)) {
+    ++q;
+  }
+  return q;
+#endif
+}
+
+// The largest n with n * n <= v, for 0 <= v <= 2^62.
+std::int64_t isqrt(std::int64_t v) {
   auto n = static_cast<std::int64_t>(std::sqrt(static_cast<long double>(v)));
-  while (n > 0 && Wide{n} * n > v) {
+  while (n > 0 && n * n > v) {
     --n;
   }
-  while (Wide{n + 1} * (n + 1) <= v) {
+  while ((n + 1) * (n + 1) <= v) {
     ++n;
   }
   return n;
@@ -39,9 +73,9 @@ Span ellipse_span(std::int64_t w, std::int64_t h, std::int64_t row) {
   if (w <= 0 || h <= 0 || row < 0 || row >= h) {
     return {};
   }
-  const Wide y = 2 * row + 1 - h;
-  const Wide hh = Wide{h} * h;
-  const Wide limit = Wide{w} * w * (hh - y * y) / hh;  // bound on X^2
+  const std::int64_t y = 2 * row + 1 - h;
+  const std::int64_t hh = h * h;
+  const std::int64_t limit = multiply_divide(w * w, hh - y * y, hh);  // bound on X^2
   std::int64_t x = isqrt(limit);
   // X has the parity of w + 1.
   if (((x + w + 1) & 1) != 0) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app_fixture.h"
+#if !defined(_WIN32)
 #include "settings/file_registry.h"
+#endif
 
 namespace davrinex::testing {
 namespace {
@@ -213,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Values, UnreadableValueTest,
                            return name;
                          });
 
+// The store file exists only where there is no Windows registry.
+#if !defined(_WIN32)
 TEST_F(WindowTest, MappingSurvivesInTheStoreFileBetweenRuns) {
   const std::filesystem::path file = folder_ / "config" / "davrinex" / "registry.reg";
   settings::FileRegistry store(file);
@@ -236,6 +240,7 @@ TEST_F(WindowTest, MappingSurvivesInTheStoreFileBetweenRuns) {
   EXPECT_TRUE(second.CheckBox2->Checked());
   EXPECT_TRUE(Boxes().empty());
 }
+#endif
 
 }  // namespace
 }  // namespace davrinex::testing

@@ -1,0 +1,70 @@
+// The program's entry point on Windows: titles the application, creates the
+// main window TForm1 over the Win32 platform and the real registry, shows
+// it, puts the focus on "Open" and runs the message loop until the window
+// is closed.
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "Unit1.h"
+#include "platform/regional.h"
+#include "settings/win_registry.h"
+#include "ui/controls.h"
+#include "win32/win32_form.h"
+#include "win32/win32_platform.h"
+
+namespace {
+
+// The program file's name without its folder, for the start-up error box.
+std::string ModuleName() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string name(path);
+  const std::size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
+  using namespace davrinex;
+
+  win32::Win32Platform platform(instance);
+  ui::TApplication application(platform);
+  application.SetTitle("Davrinex");
+  settings::WinRegistry registry;
+
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<win32::Win32Form> window;
+  try {
+    form = std::make_unique<TForm1>(application, registry);
+    Form1 = form.get();
+    window = std::make_unique<win32::Win32Form>(*form, platform, LoadIconA(instance, "MAINICON"));
+  } catch (const std::exception& error) {
+    // Nothing handles an error while the window is made: the program ends.
+    const std::string text =
+        win32::ApplicationErrorText(win32::ErrorKindName(error), ModuleName(),
+                                    reinterpret_cast<std::uintptr_t>(&WinMain), error.what());
+    MessageBoxA(nullptr, text.c_str(), "Application Error", MB_OK | MB_ICONSTOP);
+    return 1;
+  }
+
+  window->OnSettingChange = [] { DecimalSeparator = platform::read_decimal_separator(); };
+  window->OnDestroy = [] { PostQuitMessage(0); };
+  window->Show(show_command);
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (!window->PreTranslate(message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+
+  window.reset();
+  Form1 = nullptr;
+  form.reset();
+  return 0;
+}

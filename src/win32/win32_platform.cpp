@@ -1,0 +1,175 @@
+#include "win32/win32_platform.h"
+
+#include <commdlg.h>
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <typeinfo>
+#include <vector>
+
+#include "ui/controls.h"
+
+namespace davrinex::win32 {
+namespace {
+
+constexpr char kTimerWindowClass[] = "DavrinexTimerWindow";
+
+// One system timer, identified by its id on the timer window. SetTimer with
+// an id that runs already replaces that timer, so a start is also a restart
+// whose next tick comes one full interval later.
+class Win32Timer : public ui::TimerBackend {
+ public:
+  Win32Timer(HWND window, UINT_PTR id, std::function<void()> on_destroy = {})
+      : window_(window), id_(id), on_destroy_(std::move(on_destroy)) {}
+  Win32Timer(const Win32Timer&) = delete;
+  Win32Timer& operator=(const Win32Timer&) = delete;
+  ~Win32Timer() override {
+    stop();
+    if (on_destroy_) {
+      on_destroy_();
+    }
+  }
+
+  bool start(std::uint32_t interval_ms) override {
+    running_ = SetTimer(window_, id_, interval_ms, nullptr) != 0;
+    return running_;
+  }
+  void stop() override {
+    // KillTimer also takes any WM_TIMER of this timer out of the queue.
+    if (running_) {
+      KillTimer(window_, id_);
+      running_ = false;
+    }
+  }
+
+ private:
+  HWND window_;
+  UINT_PTR id_;
+  std::function<void()> on_destroy_;
+  bool running_ = false;
+};
+
+// The common file-open dialog with the settings of the program's layout:
+// the CSV filter, one file, no read-only box, resizable, and no checks on
+// the typed name (a missing file fails later, when it is read).
+class Win32FileDialog : public ui::FileDialogBackend {
+ public:
+  explicit Win32FileDialog(const Win32Platform& platform) : platform_(platform) {}
+
+  std::optional<std::string> run(const std::string& initial_file_name) override {
+    // Room for any path the dialog may give; the name starts with the one
+    // accepted last, so the dialog opens in that file's folder.
+    std::vector<char> file(32768, '\0');
+    initial_file_name.copy(file.data(), file.size() - 1);
+    const std::string filter(kCsvFilter);  // ends in the double NUL with c_str()
+
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = platform_.OwnerWindow();
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    if (!GetOpenFileNameA(&dialog)) {
+      return std::nullopt;
+    }
+    return std::string(file.data());
+  }
+
+ private:
+  const Win32Platform& platform_;
+};
+
+}  // namespace
+
+std::string ApplicationErrorText(std::string_view kind, std::string_view module,
+                                 std::uintptr_t address, std::string_view message) {
+  char position[32];
+  std::snprintf(position, sizeof position, "%08lX", static_cast<unsigned long>(address));
+  std::string text = "Exception ";
+  text.append(kind).append(" in module ").append(module).append(" at ").append(position);
+  text.append(".\n").append(message);
+  if (text.back() != '.') {
+    text += '.';
+  }
+  return text;
+}
+
+std::string ErrorKindName(const std::exception& error) {
+  const char* mangled = typeid(error).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+  std::free(demangled);
+  const std::size_t colons = name.rfind("::");
+  if (colons != std::string::npos) {
+    name.erase(0, colons + 2);
+  }
+  return name;
+}
+
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = TimerWindowProc;
+  window_class.hInstance = instance_;
+  window_class.lpszClassName = kTimerWindowClass;
+  RegisterClassA(&window_class);  // fails harmlessly when registered already
+  // A message-only window: no place on screen, only messages. It exists
+  // before the main window, whose layout arms the timer while it is made.
+  timer_window_ = CreateWindowExA(0, kTimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  instance_, nullptr);
+  SetWindowLongPtrA(timer_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32Platform::~Win32Platform() {
+  if (timer_window_ != nullptr) {
+    DestroyWindow(timer_window_);
+  }
+}
+
+std::unique_ptr<ui::TimerBackend> Win32Platform::create_timer(ui::TTimer& timer) {
+  const UINT_PTR id = next_timer_id_++;
+  timers_[id] = &timer;
+  return std::make_unique<Win32Timer>(timer_window_, id, [this, id] { timers_.erase(id); });
+}
+
+std::unique_ptr<ui::FileDialogBackend> Win32Platform::create_file_dialog() {
+  return std::make_unique<Win32FileDialog>(*this);
+}
+
+void Win32Platform::show(const std::string& text, const std::string& title, ui::MessageIcon) {
+  // Owned by the main window, the box disables it until it is closed and
+  // then gives the activation back.
+  MessageBoxA(owner_, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void Win32Platform::cancel_mouse_capture() {
+  if (GetCapture() != nullptr) {
+    ReleaseCapture();
+  }
+}
+
+LRESULT CALLBACK Win32Platform::TimerWindowProc(HWND window, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
+  if (message == WM_TIMER) {
+    auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (platform != nullptr) {
+      const auto found = platform->timers_.find(static_cast<UINT_PTR>(wparam));
+      if (found != platform->timers_.end()) {
+        found->second->Tick();
+      }
+    }
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+std::unique_ptr<ui::TimerBackend> CreateTimerOn(HWND window, UINT_PTR id) {
+  return std::make_unique<Win32Timer>(window, id);
+}
+
+}  // namespace davrinex::win32

@@ -1,0 +1,67 @@
+// The platform services of the control layer on Windows: system timers
+// (SetTimer on a message-only window, ticks as WM_TIMER), the common
+// file-open dialog (GetOpenFileNameA) and the error box (MessageBoxA).
+// Showing the window and its controls is win32_form.h's job.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/backend.h"
+
+namespace davrinex::win32 {
+
+// The file dialog's filter: one entry, the names ending in csv.
+inline constexpr std::string_view kCsvFilter{"CSV files\0*csv\0", 16};
+
+// The text of the box shown when the window cannot be created:
+// "Exception <kind> in module <module> at <address>." and, on a second line,
+// the message with a "." appended unless it ends in one.
+std::string ApplicationErrorText(std::string_view kind, std::string_view module,
+                                 std::uintptr_t address, std::string_view message);
+// The short name of an error's class, without namespaces ("EOutOfResources").
+std::string ErrorKindName(const std::exception& error);
+
+class Win32Platform : public ui::Platform, private ui::MessageBoxBackend {
+ public:
+  explicit Win32Platform(HINSTANCE instance);
+  ~Win32Platform() override;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  std::unique_ptr<ui::TimerBackend> create_timer(ui::TTimer& timer) override;
+  std::unique_ptr<ui::FileDialogBackend> create_file_dialog() override;
+  ui::MessageBoxBackend& message_box() override { return *this; }
+
+  // The window that owns the file dialog and the error boxes, once it exists.
+  void SetOwnerWindow(HWND owner) { owner_ = owner; }
+  HWND OwnerWindow() const { return owner_; }
+
+  // The hidden window that receives the timers' WM_TIMER messages.
+  HWND TimerWindow() const { return timer_window_; }
+
+ private:
+  static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  void show(const std::string& text, const std::string& title, ui::MessageIcon icon) override;
+  void cancel_mouse_capture() override;
+
+  HINSTANCE instance_;
+  HWND owner_ = nullptr;
+  HWND timer_window_ = nullptr;
+  UINT_PTR next_timer_id_ = 1;
+  std::map<UINT_PTR, ui::TTimer*> timers_;
+};
+
+// A timer backend that asks for its timer on the given window. A window
+// that does not exist (any more) makes every start fail, as a system out of
+// timers does.
+std::unique_ptr<ui::TimerBackend> CreateTimerOn(HWND window, UINT_PTR id);
+
+}  // namespace davrinex::win32
