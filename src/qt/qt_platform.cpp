@@ -12,9 +12,16 @@
 
 namespace davrinex::qt {
 
-QtTimerBackend::QtTimerBackend(ui::TTimer& timer) {
+namespace {
+
+// Missed ticks beyond this many are not made up for.
+constexpr std::uint64_t kMaxCatchUp = 2;
+
+}  // namespace
+
+QtTimerBackend::QtTimerBackend(ui::TTimer& timer) : timer_(timer) {
   qtimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&qtimer_, &QTimer::timeout, [&timer] { timer.Tick(); });
+  QObject::connect(&qtimer_, &QTimer::timeout, [this] { on_timeout(); });
 }
 
 bool QtTimerBackend::start(std::uint32_t interval_ms) {
@@ -22,12 +29,54 @@ bool QtTimerBackend::start(std::uint32_t interval_ms) {
   // to the longest one it can keep. start() on a running timer restarts
   // it, so the next tick is a full interval away.
   const auto interval = static_cast<int>(std::min<std::uint32_t>(interval_ms, INT_MAX));
+  ++run_;
   qtimer_.start(interval);
+  since_start_.start();
+  interval_ns_ = std::max<std::int64_t>(interval, 1) * 1'000'000;
+  delivered_ = 0;
   return qtimer_.isActive();
 }
 
 void QtTimerBackend::stop() {
+  ++run_;
   qtimer_.stop();
+}
+
+std::uint64_t QtTimerBackend::ticks_due() const {
+  return static_cast<std::uint64_t>(since_start_.nsecsElapsed() / interval_ns_);
+}
+
+void QtTimerBackend::on_timeout() {
+  // Every timeout of Qt's timer is one tick, however early or late.
+  ++delivered_;
+  const std::uint64_t due = ticks_due();
+  if (due > delivered_ + kMaxCatchUp) {
+    delivered_ = due;
+  }
+  const std::uint64_t run = run_;
+  timer_.Tick();
+  if (run == run_ && ticks_due() > delivered_) {
+    catch_up(run);
+  }
+}
+
+void QtTimerBackend::catch_up(std::uint64_t run) {
+  // A message of its own, so that input and painting can come between; it
+  // is dropped when the timer was stopped or restarted in the meantime, or
+  // went with its backend.
+  QMetaObject::invokeMethod(
+      &qtimer_,
+      [this, run] {
+        if (run != run_ || ticks_due() <= delivered_) {
+          return;
+        }
+        ++delivered_;
+        timer_.Tick();
+        if (run == run_ && ticks_due() > delivered_) {
+          catch_up(run);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_file_name) {

@@ -4,6 +4,7 @@
 // (form_window.h).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,13 @@ namespace davrinex::qt {
 
 // Ticks with Qt::PreciseTimer from the thread's event loop, also inside
 // modal dialogs, and hands each tick to the layer's timer.
+//
+// Qt waits in whole milliseconds, rounded up, and drops a tick once it is a
+// full interval late; at 1 ms that loses about one tick in seven. The
+// backend therefore counts the ticks due since start() and, when Qt has
+// dropped one, delivers it as a message of its own right after. A longer
+// stall (a handler that runs long) is not made up for: those ticks are
+// gone, as with a system timer.
 class QtTimerBackend : public ui::TimerBackend {
  public:
   explicit QtTimerBackend(ui::TTimer& timer);
@@ -25,7 +33,16 @@ class QtTimerBackend : public ui::TimerBackend {
   void stop() override;
 
  private:
+  void on_timeout();
+  void catch_up(std::uint64_t run);
+  std::uint64_t ticks_due() const;
+
+  ui::TTimer& timer_;
   QTimer qtimer_;
+  QElapsedTimer since_start_;
+  std::int64_t interval_ns_ = 0;
+  std::uint64_t delivered_ = 0;  // ticks handed to the layer since start()
+  std::uint64_t run_ = 0;        // counts start() and stop() calls
 };
 
 // The file-open dialog: Qt's own (not the desktop's), so that it behaves

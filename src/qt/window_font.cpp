@@ -1,6 +1,7 @@
 #include "qt/window_font.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include "qt/cp1250.h"
@@ -15,18 +16,48 @@ QString load_font_file(const QString& file) {
   return QFontDatabase::applicationFontFamilies(id).value(0);
 }
 
-QString window_font_family() {
+namespace {
+
+struct LoadedFont {
+  QString family;
+  int character_height = 0;  // 0: an outline font, which draws every height
+};
+
+const LoadedFont& loaded_font() {
   // The font database is the application's, so the file is loaded once
   // for the whole process however many windows ask.
-  static const QString family = load_font_file(QString::fromLatin1(kWineSansSerifFile));
-  return family;
+  static const LoadedFont loaded = [] {
+    LoadedFont font;
+    font.family = load_font_file(QString::fromLatin1(kWineSansSerifFile));
+    if (!font.family.isEmpty() && !QFontDatabase::isScalable(font.family)) {
+      QFont probe(font.family);
+      probe.setPixelSize(11);
+      // A bitmap font draws its one size whatever is asked; its character
+      // height (the cell less the internal leading) is its ascent.
+      font.character_height = QFontMetrics(probe).ascent();
+    }
+    return font;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+QString window_font_family() {
+  return loaded_font().family;
+}
+
+int window_font_character_height() {
+  return loaded_font().character_height;
 }
 
 QFont to_qfont(const ui::TFont& font) {
   QString family = from_cp1250(font.Name);
   if (family == QLatin1String("MS Sans Serif")) {
-    const QString loaded = window_font_family();
-    family = loaded.isEmpty() ? QStringLiteral("Sans Serif") : loaded;
+    const LoadedFont& loaded = loaded_font();
+    const bool fits = !loaded.family.isEmpty() &&
+                      (loaded.character_height == 0 || loaded.character_height == font.Height);
+    family = fits ? loaded.family : QStringLiteral("Sans Serif");
   }
   QFont result(family);
   result.setStyleHint(QFont::SansSerif);

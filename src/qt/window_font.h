@@ -22,7 +22,13 @@ QString load_font_file(const QString& file);
 // an empty string when it could not be loaded.
 QString window_font_family();
 
-// The Qt font for a control's font: family, pixel height and weight.
+// The one character height that the loaded family draws when the file holds
+// bitmaps of a single usable size; 0 for an outline font or none loaded.
+int window_font_character_height();
+
+// The Qt font for a control's font: family, pixel height and weight. Heights
+// that the loaded bitmaps do not have come from the sans-serif stand-in, so
+// that no text is drawn smaller than asked.
 QFont to_qfont(const ui::TFont& font);
 
 }  // namespace davrinex::qt

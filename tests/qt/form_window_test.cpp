@@ -171,6 +171,7 @@ TEST_F(FormWindowTest, EveryControlShowsItsPlaceCaptionFontAndState) {
   const QString family = window_font_family();
   if (QFile::exists(QString::fromLatin1(kWineSansSerifFile))) {
     EXPECT_EQ(family, "MS Sans Serif");
+    EXPECT_EQ(QFontInfo(widget(form().Button1)->font()).family(), "MS Sans Serif");
   }
   for (const Shown& expected : kShown) {
     SCOPED_TRACE(expected.name);
@@ -184,9 +185,12 @@ TEST_F(FormWindowTest, EveryControlShowsItsPlaceCaptionFontAndState) {
     EXPECT_EQ(shown_caption(w), expected.caption);
     EXPECT_EQ(w->font().pixelSize(), expected.pixel_size);
     EXPECT_EQ(w->font().bold(), expected.bold);
-    if (!family.isEmpty()) {
-      EXPECT_EQ(w->font().family(), family);
-    }
+    // The bitmaps of the loaded font come in one size; other heights come
+    // from the sans-serif stand-in.
+    const int loaded_height = window_font_character_height();
+    const bool loaded_fits =
+        !family.isEmpty() && (loaded_height == 0 || loaded_height == expected.pixel_size);
+    EXPECT_EQ(w->font().family(), loaded_fits ? family : QString("Sans Serif"));
     EXPECT_EQ(w->isEnabled(), expected.enabled);
     EXPECT_EQ(w->isVisible(), expected.visible);
   }
