@@ -20,6 +20,10 @@ constexpr char kCtrlZ = '\x1a';
 // that a block stays in the cache while it is scanned and copied.
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
+// A small file needs no large block. Its size is only a hint, so a file
+// that has grown since is still read whole, in more blocks.
+constexpr std::size_t kMinBlockSize = std::size_t{64} << 10;
+
 // Reading straight into a long line's own buffer saves copying every byte
 // once more; it is worth a system call only with this much room left.
 constexpr std::size_t kMinDirectRead = std::size_t{64} << 10;
@@ -56,7 +60,11 @@ class LineReader {
   };
 
   void read_all() {
-    block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    const std::optional<std::uint64_t> size = file_.size_hint();
+    if (size && *size < kBlockSize) {
+      block_size_ = std::max(static_cast<std::size_t>(*size) + 1, kMinBlockSize);
+    }
+    block_ = std::make_unique_for_overwrite<char[]>(block_size_);
     for (;;) {
       if (reads_into_line()) {
         if (read_into_line()) {
@@ -64,12 +72,13 @@ class LineReader {
         }
         continue;
       }
-      const std::size_t n = file_.read(std::span<char>(block_.get(), kBlockSize));
+      const std::size_t n = file_.read(std::span<char>(block_.get(), block_size_));
       if (n == 0) {
         finish_at_end();
         return;
       }
       bytes_read_ += n;
+      last_read_ = n;
       if (consume_block(n)) {
         return;
       }
@@ -148,16 +157,18 @@ class LineReader {
     }
   }
 
-  // A long line is read straight into the spare room of its scratch string.
+  // A long line is read straight into the spare room of its scratch string,
+  // as long as the reads fill that room well (a file's do).
   bool reads_into_line() const {
     return state_ == State::in_line && pending_.size() >= kBlockSize &&
-           pending_.capacity() - pending_.size() >= kMinDirectRead;
+           pending_.capacity() - pending_.size() >= kMinDirectRead && last_read_ >= kMinDirectRead;
   }
 
   // Gives true when the data has ended.
   bool read_into_line() {
     const std::size_t old_size = pending_.size();
-    const std::size_t room = std::min(kBlockSize, pending_.capacity() - old_size);
+    // No more than a block, since what follows the line's end moves there.
+    const std::size_t room = std::min(block_size_, pending_.capacity() - old_size);
     pending_.resize(old_size + room);
     const std::size_t n = file_.read(std::span<char>(pending_.data() + old_size, room));
     pending_.resize(old_size + n);
@@ -166,6 +177,7 @@ class LineReader {
       return true;
     }
     bytes_read_ += n;
+    last_read_ = n;
     const char* chunk = pending_.data() + old_size;
     const char* chunk_end = chunk + n;
     const char* ctrl_z = find(chunk, chunk_end, kCtrlZ);
@@ -231,11 +243,13 @@ class LineReader {
 
   ByteSource& file_;
   LineStore& store_;
+  std::size_t block_size_ = kBlockSize;
   std::unique_ptr<char[]> block_;
   std::string pending_;
   State state_ = State::in_line;  // steps into the first line at once: empty data is one line
   std::size_t count_ = 0;
   std::uint64_t bytes_read_ = 0;
+  std::size_t last_read_ = 0;
   bool reserved_ = false;
 };
 

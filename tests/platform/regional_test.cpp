@@ -7,10 +7,40 @@
 #include <optional>
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DAVRINEX_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define DAVRINEX_LEAK_CHECKS 1
+#endif
+#ifdef DAVRINEX_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace davrinex::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// glibc keeps the search path of a locale loaded through LOCPATH for the
+// rest of the process, which the leak checker would report as ours.
+class LocalesKeptByTheSystem {
+ public:
+#ifdef DAVRINEX_LEAK_CHECKS
+  LocalesKeptByTheSystem() {
+    __lsan_disable();
+  }
+  ~LocalesKeptByTheSystem() {
+    __lsan_enable();
+  }
+#else
+  LocalesKeptByTheSystem() = default;
+#endif
+  LocalesKeptByTheSystem(const LocalesKeptByTheSystem&) = delete;
+  LocalesKeptByTheSystem& operator=(const LocalesKeptByTheSystem&) = delete;
+};
 
 // Sets LC_ALL and LOCPATH for one test and restores them afterwards.
 class DecimalSeparator : public testing::Test {
@@ -74,6 +104,7 @@ TEST_F(DecimalSeparator, CommaOfAGermanLocaleReadAnewOnEveryCall) {
   if (!compile_locale("de_DE", "de_DE.UTF-8")) {
     GTEST_SKIP() << "no locale sources to compile de_DE from";
   }
+  [[maybe_unused]] LocalesKeptByTheSystem kept;
   ::setenv("LC_ALL", "de_DE.UTF-8", 1);
   EXPECT_EQ(read_decimal_separator(), ',');
   ::setenv("LC_ALL", "C", 1);
@@ -85,6 +116,7 @@ TEST_F(DecimalSeparator, PointWhenTheSymbolIsLongerThanOneByte) {
   if (!compile_locale("ps_AF", "ps_AF.UTF-8")) {
     GTEST_SKIP() << "no locale sources to compile ps_AF from";
   }
+  [[maybe_unused]] LocalesKeptByTheSystem kept;
   ::setenv("LC_ALL", "ps_AF.UTF-8", 1);
   EXPECT_EQ(read_decimal_separator(), '.');
 }
