@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <limits>
 
 #include "qt/cp1250.h"
@@ -57,9 +58,12 @@ void show_control_basics(QWidget& widget, const ui::TControl& control) {
     widget.setFont(font);
   }
   if (control.Font().Colour == ui::FontColour::black) {
+    // Disabled text stays greyed, whatever colour the font asks for.
     QPalette palette = widget.palette();
-    for (const auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text}) {
-      palette.setColor(role, Qt::black);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+      for (const auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(group, role, Qt::black);
+      }
     }
     widget.setPalette(palette);
   }
@@ -272,6 +276,19 @@ void LabelView::state_changed() {
   setText(from_cp1250(control_.Caption()));
 }
 
+void LabelView::paintEvent(QPaintEvent* event) {
+  if (!drawn_in_bitmap_bold(font())) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  const QRect area = contentsRect();
+  for (const int dx : {0, 1}) {
+    style()->drawItemText(&painter, area.translated(dx, 0), static_cast<int>(alignment()),
+                          palette(), isEnabled(), text(), foregroundRole());
+  }
+}
+
 GroupBoxView::GroupBoxView(ui::TGroupBox& group, QWidget* parent)
     : QGroupBox(parent), group_(group) {
   group_.SetView(this);
@@ -286,6 +303,25 @@ void GroupBoxView::state_changed() {
   const QSignalBlocker blocker(this);
   show_control_basics(*this, group_);
   setTitle(from_cp1250(group_.Caption()));
+}
+
+void GroupBoxView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  const QFontMetrics metrics(font());
+  const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(frame.adjusted(0, 0, -1, -1));
+  painter.setPen(palette().color(QPalette::Light));
+  painter.drawRect(frame.adjusted(1, 1, 0, 0));
+  if (title().isEmpty()) {
+    return;
+  }
+  // The caption stands on the window's colour, with a little room either
+  // side, 8 pixels in from the left edge.
+  const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 2, metrics.height());
+  painter.fillRect(caption, palette().color(QPalette::Window));
+  style()->drawItemText(&painter, caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
+                        isEnabled(), title(), QPalette::WindowText);
 }
 
 PictureView::PictureView(ui::TImage& image, QWidget* parent) : QWidget(parent), image_(image) {

@@ -84,22 +84,33 @@ class EditView : public QLineEdit, public ui::ControlView {
   ui::TEdit& edit_;
 };
 
-// The labels and the static text.
+// The labels and the static text. The window's bitmap font has no bold
+// face, so bold text in it is struck twice, one pixel apart, as the
+// system does for bitmap fonts.
 class LabelView : public QLabel, public ui::ControlView {
  public:
   LabelView(ui::TControl& control, QWidget* parent);
   ~LabelView() override;
   void state_changed() override;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   ui::TControl& control_;
 };
 
+// An etched frame whose top edge runs through the middle of the caption,
+// so that the children keep their places from the box's top-left corner
+// as the layout gives them.
 class GroupBoxView : public QGroupBox, public ui::ControlView {
  public:
   GroupBoxView(ui::TGroupBox& group, QWidget* parent);
   ~GroupBoxView() override;
   void state_changed() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   ui::TGroupBox& group_;

@@ -51,6 +51,11 @@ int window_font_character_height() {
   return loaded_font().character_height;
 }
 
+bool drawn_in_bitmap_bold(const QFont& font) {
+  const LoadedFont& loaded = loaded_font();
+  return font.bold() && loaded.character_height != 0 && font.family() == loaded.family;
+}
+
 QFont to_qfont(const ui::TFont& font) {
   QString family = from_cp1250(font.Name);
   if (family == QLatin1String("MS Sans Serif")) {

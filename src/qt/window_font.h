@@ -31,4 +31,8 @@ int window_font_character_height();
 // that no text is drawn smaller than asked.
 QFont to_qfont(const ui::TFont& font);
 
+// True for a bold font in the loaded bitmap family, which has no bold face
+// of its own and must be drawn bold by striking it twice.
+bool drawn_in_bitmap_bold(const QFont& font);
+
 }  // namespace davrinex::qt

@@ -194,7 +194,10 @@ TEST_F(FormWindowTest, EveryControlShowsItsPlaceCaptionFontAndState) {
     EXPECT_EQ(w->isEnabled(), expected.enabled);
     EXPECT_EQ(w->isVisible(), expected.visible);
   }
-  EXPECT_EQ(widget(form().Button2)->palette().color(QPalette::ButtonText), QColor(Qt::black));
+  // Play's caption is black, and greyed while the button is disabled.
+  const QPalette play = widget(form().Button2)->palette();
+  EXPECT_EQ(play.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
+  EXPECT_NE(play.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::black));
 }
 
 TEST_F(FormWindowTest, SlidersAndSelectorsAreSetUpAsTheLayoutSays) {
