@@ -125,6 +125,12 @@ class LineReader {
         state_ = State::in_line;
       }
 
+      if (pending_.empty()) {
+        p = split_whole_lines(p, end);
+        if (state_ == State::line_start) {
+          continue;
+        }
+      }
       const char* cr = find(p, end, kCr);
       if (cr == nullptr) {
         if (data_ends) {
@@ -148,6 +154,38 @@ class LineReader {
       p = next;
       state_ = State::line_start;
     }
+  }
+
+  // The bulk of a block: lines that begin at p and whose line end lies
+  // wholly inside [p, end), the byte after the CR included, go straight into
+  // their entries. The counter stays in a register meanwhile. Gives where the
+  // first line that is not so ended begins; when that is the block's end the
+  // state becomes line_start.
+  const char* split_whole_lines(const char* p, const char* end) {
+    std::string* const entries = &store_[0];
+    std::size_t count = count_;
+    for (;;) {
+      const char* cr = find(p, end, kCr);
+      if (cr == nullptr || cr + 1 == end) {
+        break;
+      }
+      // clear and append keep the buffer and, unlike assign, need no check
+      // for a source inside the string itself.
+      entries[count].clear();
+      entries[count].append(p, static_cast<std::size_t>(cr - p));
+      ++count;
+      p = cr[1] == kLf ? cr + 2 : cr + 1;
+      if (p == end) {
+        state_ = State::line_start;
+        break;
+      }
+      if (count == LineStore::kCapacity) {
+        count_ = count;
+        throw LogTooLongError();
+      }
+    }
+    count_ = count;
+    return p;
   }
 
   // The physical end of the file.
