@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -200,9 +201,22 @@ TEST_F(InputFile, TooManyOpenFiles) {
   rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(probe);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const int code = open_error(path);
+  // The error is looked at only once the limit is back: the sanitizers'
+  // checks of the exception object need descriptors of their own.
+  std::exception_ptr error;
+  try {
+    open_for_reading(path);
+  } catch (...) {
+    error = std::current_exception();
+  }
   ::setrlimit(RLIMIT_NOFILE, &saved);
-  EXPECT_EQ(code, 4);
+  ASSERT_TRUE(error);
+  try {
+    std::rethrow_exception(error);
+  } catch (const InOutError& e) {
+    EXPECT_EQ(e.code(), 4);
+    EXPECT_STREQ(e.what(), "Too many open files");
+  }
 }
 
 TEST(IoCodeForErrno, WindowsCodes) {
