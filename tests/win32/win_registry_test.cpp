@@ -1,0 +1,166 @@
+// The settings store over the real registry, on a key of its own under
+// HKEY_LOCAL_MACHINE that each test removes again.
+#include "settings/win_registry.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "settings/mapping.h"
+
+namespace davrinex::settings {
+namespace {
+
+class WinRegistryTest : public ::testing::Test {
+ protected:
+  WinRegistryTest()
+      : path_("SOFTWARE\\Orv\\DavrinexTest" + std::to_string(GetCurrentProcessId()) + "\\" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  ~WinRegistryTest() override {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, parent().c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, parent().c_str());
+  }
+  std::string parent() const { return path_.substr(0, path_.rfind('\\')); }
+
+  // Writes a value with the plain API, of any type.
+  void Put(const char* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+  }
+  bool KeyExists() const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+      return false;
+    }
+    RegCloseKey(key);
+    return true;
+  }
+
+  std::string path_;
+  WinRegistry registry_;
+};
+
+TEST_F(WinRegistryTest, CreateMakesTheMissingKeysAndWritesDwords) {
+  ASSERT_FALSE(KeyExists());
+  auto key = registry_.create_key(RegRoot::local_machine, path_);
+  ASSERT_TRUE(key->is_open());
+  EXPECT_TRUE(key->write_dword("roll_pos", -1));
+  EXPECT_TRUE(key->write_dword("roll_pos", 3));  // replaces the value
+  EXPECT_TRUE(key->write_dword("nick_pos", -1));
+  key->close();
+  ASSERT_TRUE(KeyExists());
+
+  // As the system sees them: REG_DWORD, 4 bytes, -1 as FFFFFFFF.
+  HKEY raw = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_READ, &raw), ERROR_SUCCESS);
+  DWORD type = 0;
+  DWORD data = 0;
+  DWORD size = sizeof data;
+  ASSERT_EQ(
+      RegQueryValueExA(raw, "nick_pos", nullptr, &type, reinterpret_cast<BYTE*>(&data), &size),
+      ERROR_SUCCESS);
+  RegCloseKey(raw);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(data, 0xFFFFFFFFu);
+
+  auto opened = registry_.open_key(RegRoot::local_machine, path_);
+  ASSERT_TRUE(opened->is_open());
+  EXPECT_TRUE(opened->value_exists("roll_pos"));
+  EXPECT_FALSE(opened->value_exists("yaw_pos"));
+  const ValueRead read = opened->read_value("roll_pos");
+  EXPECT_EQ(read.status, ValueRead::Status::ok);
+  EXPECT_EQ(read.type, reg_type::dword);
+  EXPECT_EQ(read.size, 4u);
+  EXPECT_EQ(read.data, (std::array<std::uint8_t, 4>{3, 0, 0, 0}));
+}
+
+TEST_F(WinRegistryTest, ReadsGiveTypeAndSizeAndRefuseLongData) {
+  Put("seven", REG_SZ, "abcdefg", 8);
+  Put("flag", REG_SZ, "1", 2);
+  const std::uint8_t binary[4] = {1, 0, 0, 0};
+  Put("binary", REG_BINARY, binary, 4);
+
+  auto key = registry_.open_key(RegRoot::local_machine, path_);
+  const ValueRead seven = key->read_value("seven");
+  EXPECT_EQ(seven.status, ValueRead::Status::more_data);
+  EXPECT_EQ(seven.type, reg_type::sz);
+  EXPECT_EQ(seven.size, 8u);
+
+  const ValueRead flag = key->read_value("flag");
+  EXPECT_EQ(flag.status, ValueRead::Status::ok);
+  EXPECT_EQ(flag.type, reg_type::sz);
+  EXPECT_EQ(flag.size, 2u);
+  EXPECT_EQ(flag.data, (std::array<std::uint8_t, 4>{'1', 0, 0, 0}));
+
+  const ValueRead read = key->read_value("binary");
+  EXPECT_EQ(read.status, ValueRead::Status::ok);
+  EXPECT_EQ(read.type, reg_type::binary);
+
+  EXPECT_EQ(key->read_value("absent").status, ValueRead::Status::failed);
+}
+
+TEST_F(WinRegistryTest, AKeyThatCannotBeOpenedFailsEveryValueCallAndIsNotCreated) {
+  auto key = registry_.open_key(RegRoot::local_machine, path_);
+  EXPECT_FALSE(key->is_open());
+  EXPECT_FALSE(key->value_exists("roll_pos"));
+  EXPECT_EQ(key->read_value("roll_pos").status, ValueRead::Status::failed);
+  EXPECT_FALSE(key->write_dword("roll_pos", 1));
+  key->close();
+  EXPECT_FALSE(KeyExists());
+
+  // After a close the key is gone for this object too.
+  auto created = registry_.create_key(RegRoot::local_machine, path_);
+  created->close();
+  EXPECT_FALSE(created->is_open());
+  EXPECT_FALSE(created->write_dword("roll_pos", 1));
+}
+
+// The mapping's save and restore over the real key of the program.
+class FakeControls : public MappingControls {
+ public:
+  std::array<std::int32_t, kChannelCount> index{-1, -1, -1, -1};
+  std::array<bool, kChannelCount> reversed_flags{};
+  std::vector<std::string> errors;
+
+  std::int32_t selector_index(Channel c) const override {
+    return index[static_cast<std::size_t>(c)];
+  }
+  bool reversed(Channel c) const override { return reversed_flags[static_cast<std::size_t>(c)]; }
+  void set_reversed(Channel c, bool r) override { reversed_flags[static_cast<std::size_t>(c)] = r; }
+  void set_selector_index(Channel c, std::int32_t i) override {
+    index[static_cast<std::size_t>(c)] = i;
+  }
+  void report_error(const std::exception& error) override { errors.push_back(error.what()); }
+};
+
+TEST(WinRegistryMapping, SavedMappingComesBackFromHkeyLocalMachine) {
+  const std::string key(kMappingKey);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+
+  WinRegistry registry;
+  FakeControls saved;
+  saved.index = {2, -1, 0, 1};
+  saved.reversed_flags = {false, true, false, true};
+  save_mapping(registry, saved);
+
+  FakeControls restored;
+  restore_mapping(registry, 3, restored);
+  EXPECT_EQ(restored.index, saved.index);
+  EXPECT_EQ(restored.reversed_flags, saved.reversed_flags);
+  EXPECT_TRUE(restored.errors.empty());
+
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+}
+
+}  // namespace
+}  // namespace davrinex::settings
