@@ -1,13 +1,20 @@
 // Loading a log file into the line store. The bytes come in large blocks and
-// are split with memchr. A line that lies wholly inside a block is assigned
+// are split with memchr, or 64 bytes at a time with vector compares where a
+// block holds many short lines. A line that lies wholly inside a block is assigned
 // straight into its store entry, reusing the entry's buffer. A line that runs
 // over a block boundary is built in a scratch string and moved into its entry
 // only once it is complete, so that a failed read never touches that entry.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "stick_log/log_store.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace davrinex {
 namespace {
@@ -164,11 +171,9 @@ class LineReader {
   const char* split_whole_lines(const char* p, const char* end) {
     std::string* const entries = &store_[0];
     std::size_t count = count_;
-    for (;;) {
-      const char* cr = find(p, end, kCr);
-      if (cr == nullptr || cr + 1 == end) {
-        break;
-      }
+    // Stores [p, cr) and steps over its line end. Gives false when no line
+    // may follow here: at the block's end, or with a full store.
+    const auto store_line = [&](const char* cr) {
       // clear and append keep the buffer and, unlike assign, need no check
       // for a source inside the string itself.
       entries[count].clear();
@@ -177,11 +182,51 @@ class LineReader {
       p = cr[1] == kLf ? cr + 2 : cr + 1;
       if (p == end) {
         state_ = State::line_start;
-        break;
+        return false;
       }
       if (count == LineStore::kCapacity) {
         count_ = count;
         throw LogTooLongError();
+      }
+      return true;
+    };
+#if defined(__SSE2__)
+    // 64 bytes at a time: one mask of their CRs, taken one after another,
+    // which spares the short lines of a log a call each.
+    const __m128i cr_pattern = _mm_set1_epi8(kCr);
+    for (const char* base = p; end - base > 64; base += 64) {
+      std::uint64_t crs = 0;
+      for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * i));
+        const auto found =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr_pattern)));
+        crs |= std::uint64_t{found} << (16 * i);
+      }
+      // CRs before p were line ends of lines already taken.
+      const auto skipped = p - base;
+      if (skipped > 0) {
+        crs = skipped >= 64 ? 0 : crs & (~std::uint64_t{0} << skipped);
+      }
+      while (crs != 0) {
+        // The byte after the CR is inside the block, since more than 64 bytes
+        // are left from base.
+        if (!store_line(base + std::countr_zero(crs))) {
+          count_ = count;
+          return p;
+        }
+        // The CRs left all lie at or after the new p: the one taken was
+        // followed by at most an LF.
+        crs &= crs - 1;
+      }
+    }
+#endif
+    for (;;) {
+      const char* cr = find(p, end, kCr);
+      if (cr == nullptr || cr + 1 == end) {
+        break;
+      }
+      if (!store_line(cr)) {
+        break;
       }
     }
     count_ = count;

@@ -146,6 +146,38 @@ TEST(LoadLog, LongLinesAcrossBlocks) {
   }
 }
 
+// Short lines of every length up to a few words of the scan, ended by CR,
+// CR LF or CR CR (an empty line), so that line ends fall on every offset.
+TEST(LoadLog, ManyShortLinesWithMixedLineEnds) {
+  Lines lines;
+  std::string bytes;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    const std::string line(i * 7 % 131, static_cast<char>('a' + i % 26));
+    lines.push_back(line);
+    bytes += line;
+    switch (i % 3) {
+      case 0:
+        bytes += "\r";
+        break;
+      case 1:
+        bytes += "\r\n";
+        break;
+      default:
+        bytes += "\r\r";
+        lines.emplace_back();
+        break;
+    }
+  }
+  for (const std::size_t chunk : {kWhole, std::size_t{1000}, std::size_t{193}}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    LineStore store;
+    mark_all(store);
+    MemorySource source(bytes, chunk);
+    EXPECT_EQ(Load_log(source, store), static_cast<std::int32_t>(lines.size()));
+    expect_store(store, lines);
+  }
+}
+
 TEST(LoadLog, LongLineAtTheEndOfTheFile) {
   const std::string line((std::size_t{5} << 20) + 3, 'q');
   LineStore store;
