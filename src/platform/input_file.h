@@ -15,7 +15,10 @@ namespace davrinex::platform {
 // source is closed or destroyed.
 std::unique_ptr<ByteSource> open_for_reading(const std::string& path);
 
-// The error code that a failure of the system (its errno) is reported with.
+#ifndef _WIN32
+// The error code that a failure of a POSIX system (its errno) is reported
+// with; Windows reports its own codes, which pass on unchanged.
 int io_code_for_errno(int error);
+#endif
 
 }  // namespace davrinex::platform
