@@ -17,8 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -96,26 +94,6 @@ QString shown_caption(QWidget* widget) {
     return edit->text();
   }
   return {};
-}
-
-// Where the user grabs the slider's thumb.
-QPoint thumb_centre(QSlider* slider) {
-  QStyleOptionSlider option;
-  option.initFrom(slider);
-  option.orientation = slider->orientation();
-  option.minimum = slider->minimum();
-  option.maximum = slider->maximum();
-  option.sliderPosition = slider->sliderPosition();
-  option.sliderValue = slider->value();
-  option.singleStep = slider->singleStep();
-  option.pageStep = slider->pageStep();
-  option.tickPosition = slider->tickPosition();
-  option.tickInterval = slider->tickInterval();
-  option.upsideDown = slider->invertedAppearance();
-  option.subControls = QStyle::SC_All;
-  return slider->style()
-      ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-      .center();
 }
 
 class FormWindowTest : public QtWindowTest {

@@ -34,7 +34,12 @@ void AnswerFileDialog(const QString& path) {
       name->setFocus();
       name->selectAll();
       QTest::keyClicks(name, path);
+      // While the completion list of a typed folder is still open, Enter
+      // only closes it; a user then presses Enter once more.
       QTest::keyClick(name, Qt::Key_Return);
+      if (dialog->isVisible()) {
+        QTest::keyClick(name, Qt::Key_Return);
+      }
       return;
     }
     AnswerFileDialog(path);
@@ -79,7 +84,7 @@ TEST_F(OpenPlayTest, OpenMapSeekPlayPauseAndStopAnExampleLog) {
 
   // Seek by dragging the position slider about half way.
   auto* position = widget_as<QSlider>(form().TrackBar2);
-  const QPoint thumb(12, position->height() / 2);
+  const QPoint thumb = thumb_centre(position);
   QTest::mousePress(position, Qt::LeftButton, {}, thumb);
   QTest::mouseMove(position, thumb + QPoint(200, 0));
   QTest::mouseMove(position, thumb + QPoint(400, 0));

@@ -1,0 +1,104 @@
+// The Qt backends of the file dialog and the message boxes, shown for real
+// and answered from the event loop as a user would.
+#include "qt/qt_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "qt/startup_error.h"
+
+namespace davrinex::qt {
+namespace {
+
+// Once a visible top-level widget of type W is open, runs `answer` on it.
+template <class W>
+void WhenOpen(std::function<void(W*)> answer) {
+  QTimer::singleShot(20, [answer] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* widget = qobject_cast<W*>(top); widget != nullptr && widget->isVisible()) {
+        answer(widget);
+        return;
+      }
+    }
+    WhenOpen<W>(answer);
+  });
+}
+
+void TypeAndAccept(QFileDialog* dialog, const QString& name) {
+  auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(field, nullptr);
+  field->selectAll();
+  QTest::keyClicks(field, name);
+  // While the completion list of a typed folder is still open, Enter only
+  // closes it; a user then presses Enter once more.
+  QTest::keyClick(field, Qt::Key_Return);
+  if (dialog->isVisible()) {
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+}
+
+TEST(QtFileDialogTest, OneCsvFilterOneFileAndATypedNameThatDoesNotExist) {
+  QtPlatform platform;
+  const auto dialog = platform.create_file_dialog();
+  QTemporaryDir folder;
+  const QString missing = folder.filePath("not-there.log");
+  WhenOpen<QFileDialog>([&](QFileDialog* shown) {
+    EXPECT_EQ(shown->nameFilters(), QStringList{"CSV files (*csv)"});
+    EXPECT_EQ(shown->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_TRUE(shown->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_TRUE(shown->isModal());
+    TypeAndAccept(shown, missing);
+  });
+  EXPECT_EQ(dialog->run(""), std::optional<std::string>(missing.toStdString()));
+}
+
+TEST(QtFileDialogTest, StartsFromTheFileAcceptedLastAndGivesNothingOnCancel) {
+  QtPlatform platform;
+  const auto dialog = platform.create_file_dialog();
+  QTemporaryDir folder;
+  const QString last = folder.filePath("flight.csv");
+  WhenOpen<QFileDialog>([&](QFileDialog* shown) {
+    EXPECT_EQ(shown->directory().absolutePath(), folder.path());
+    EXPECT_EQ(shown->findChild<QLineEdit*>("fileNameEdit")->text(), "flight.csv");
+    shown->reject();
+  });
+  EXPECT_EQ(dialog->run(last.toStdString()), std::nullopt);
+}
+
+TEST(QtMessageBoxTest, TheErrorBoxHasTheStopIconOneOkButtonAndTheTitle) {
+  QtPlatform platform;
+  WhenOpen<QMessageBox>([](QMessageBox* shown) {
+    EXPECT_EQ(shown->windowTitle(), "Davrinex");
+    EXPECT_EQ(shown->text(), QStringLiteral(u"Brak pliku „x”."));
+    EXPECT_EQ(shown->icon(), QMessageBox::Critical);
+    EXPECT_EQ(shown->standardButtons(), QMessageBox::Ok);
+    shown->accept();
+  });
+  platform.message_box().show("Brak pliku \x84x\x94.", "Davrinex", ui::MessageIcon::stop);
+}
+
+TEST(QtMessageBoxTest, TheApplicationErrorBoxNamesTheKindAndTheMessage) {
+  WhenOpen<QMessageBox>([](QMessageBox* shown) {
+    EXPECT_EQ(shown->windowTitle(), "Application Error");
+    EXPECT_TRUE(shown->text().startsWith("Exception runtime_error in module "));
+    EXPECT_TRUE(shown->text().endsWith(".\nNot enough timers available."));
+    EXPECT_EQ(shown->icon(), QMessageBox::Critical);
+    shown->accept();
+  });
+  show_application_error(std::runtime_error("Not enough timers available"));
+}
+
+}  // namespace
+}  // namespace davrinex::qt
