@@ -32,6 +32,7 @@ set(DAVRINEX_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix
 set(CMAKE_CROSSCOMPILING_EMULATOR
     env "WINEPREFIX=${DAVRINEX_WINEPREFIX}" WINEARCH=win32 WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
 
-# List the tests when ctest runs, inside the prepared prefix and display,
-# rather than at build time.
+# tests/CMakeLists.txt registers one CTest test per program here; should a
+# program list its tests with gtest_discover_tests, it does so when ctest
+# runs, inside the prepared prefix and display, rather than at build time.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

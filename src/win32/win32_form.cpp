@@ -366,15 +366,18 @@ class ImageView : public NativeControl {
       }
       bits = padded.data();
     }
+    // Only the rows that show are handed over, as a top-down picture of
+    // that height: the source rows of SetDIBitsToDevice count from the
+    // bottom, so a taller picture would show its lower rows instead.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = picture->width();
-    info.bmiHeader.biHeight = -picture->height();  // top-down rows
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                      static_cast<UINT>(picture->height()), bits, &info, DIB_RGB_COLORS);
+                      static_cast<UINT>(height), bits, &info, DIB_RGB_COLORS);
   }
 
   ui::TImage& image_;

@@ -260,6 +260,19 @@ TEST_F(BindingTest, ImageIsPaintedFromThePictureClippedToTheControl) {
   ReleaseDC(Native(*image_), dc);
 }
 
+TEST_F(BindingTest, APictureTallerThanTheControlShowsItsTopRows) {
+  Bitmap picture(30, 32, Rgb{200, 10, 20});
+  picture.set_pixel(0, 0, Rgb{1, 2, 3});
+  picture.set_pixel(19, 19, Rgb{4, 5, 6});
+  image_->SetPicture(picture);
+  window_->Show(SW_SHOWNA);
+  UpdateWindow(window_->Window());
+  HDC dc = GetDC(Native(*image_));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(dc, 19, 19), RGB(4, 5, 6));
+  ReleaseDC(Native(*image_), dc);
+}
+
 TEST_F(BindingTest, TabMovesThroughTheControlsOfTheGroupInTabOrder) {
   HWND window = window_->Window();
   HWND first = GetNextDlgTabItem(window, nullptr, FALSE);

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The 32-bit Windows build: cross-compiles Davrinex.exe and the core tests
+# with Debian's mingw-w64 into build/win, runs the tests under 32-bit Wine
+# (ctest, inside Xvfb), then the end-to-end test of the real exe. Installs
+# what it needs first (the i386 architecture for wine32 included). Exits
+# non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. scripts/lib/common.sh
+
+WINDOWS_PACKAGES=(cmake ninja-build mingw-w64 googletest wine wine32:i386 fonts-wine
+  xvfb xauth xdotool imagemagick locales)
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  say "adding the i386 architecture, for 32-bit Wine"
+  as_root dpkg --add-architecture i386
+  unset DAVRINEX_APT_UPDATED # the package lists must be read again
+fi
+ensure_packages "${WINDOWS_PACKAGES[@]}"
+
+build=build/win
+say "building the Windows program and tests (mingw-w64, i686): $build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(jobs)"
+
+export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "creating the 32-bit Wine prefix $WINEPREFIX"
+  wineboot -i
+  wineserver -w
+fi
+
+# The tests make windows, so they need a display.
+display=80
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+export DISPLAY=":$display"
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+say "running the core and Windows tests under Wine"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$(jobs)" || status=$?
+wineserver -w
+kill "$xvfb" 2>/dev/null || true
+[ "$status" -eq 0 ] || exit "$status"
+
+say "running the end-to-end test of Davrinex.exe under Wine"
+bash tests/win32/e2e.sh "$build"

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# End-to-end test of the real Davrinex.exe under Wine inside Xvfb, driven
+# with xdotool as a user would: start it, see the centred knobs after the
+# first tick, open examples/flight.csv through the common file dialog, map
+# the columns and reverse roll with mouse and keys, check the eight values
+# in the registry, play, pause, stop, and close it with its close box.
+#
+#   tests/win32/e2e.sh BUILD_DIR [SCREENSHOT.png]
+#
+# BUILD_DIR holds Davrinex.exe and the Wine prefix (see cmake/mingw-i686.cmake);
+# the optional screenshot is the window with the log open, paused.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd)
+screenshot=${2:-}
+exe="$build/Davrinex.exe"
+work="$build/e2e"
+rm -rf "$work"
+mkdir -p "$work"
+
+export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+say() { printf '  e2e: %s\n' "$*"; }
+fail() {
+  printf '  e2e: FAILED: %s (screens in %s)\n' "$*" "$work" >&2
+  exit 1
+}
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+# A display of our own.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+# Polish regional settings, where the system has the locale sources: the
+# captions are Windows-1250 text and the decimal symbol is a comma.
+mkdir -p "$work/locale"
+if localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" >/dev/null 2>&1; then
+  export LOCPATH="$work/locale" LC_ALL=pl_PL.UTF-8
+  say "running with Polish regional settings"
+fi
+
+# The window's font, "MS Sans Serif", and the caption buttons' Marlett from
+# Wine's own fonts, where this Wine does not find them by itself.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+for font in sserife.fon sserifee.fon marlett.ttf; do
+  [ -e "$fonts/$font" ] || [ ! -e "/usr/share/wine/fonts/$font" ] || cp "/usr/share/wine/fonts/$font" "$fonts/"
+done
+# Wine draws the window frame itself: there is no window manager here.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+# A first run: no saved mapping.
+wine reg delete 'HKLM\SOFTWARE\Orv\Davrinex' /f >/dev/null 2>&1 || true
+
+# Screen positions. The window's outer corner is at (225, 321); Wine's frame
+# puts the client area 3 pixels right of it and 22 below it.
+client_x=228
+client_y=343
+at() { echo $((client_x + $1)) $((client_y + $2)); }
+# The knob centres: the view lies at (220, 12), the sticks' homes at
+# (121, 105) and (522, 105) of the picture.
+read -r left_x left_y < <(at $((220 + 121)) $((12 + 105)))
+read -r right_x right_y < <(at $((220 + 522)) $((12 + 105)))
+
+shot=0
+screen() {
+  shot=$((shot + 1))
+  last="$work/screen-$shot.png"
+  /usr/bin/import -window root "$last"
+}
+pixel() { /usr/bin/convert "$last" -format "%[hex:p{$1,$2}]" info:; }
+click() {
+  # shellcheck disable=SC2046
+  xdotool mousemove $(at "$1" "$2") click 1
+  sleep 0.3
+}
+# Waits up to $1 seconds for the command to succeed.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.5
+  done
+}
+knobs_centred() {
+  screen
+  # The black centre and the silver ring of both knobs, at home.
+  [ "$(pixel "$left_x" "$left_y")" = 000000 ] && [ "$(pixel "$right_x" "$right_y")" = 000000 ] &&
+    [ "$(pixel $((left_x + 4)) "$left_y")" = C0C0C0 ] && [ "$(pixel $((right_x + 4)) "$right_y")" = C0C0C0 ]
+}
+knobs_moved() {
+  screen
+  [ "$(pixel "$left_x" "$left_y")" != 000000 ] || [ "$(pixel "$right_x" "$right_y")" != 000000 ]
+}
+window_there() { xdotool search --name '^Davrinex V1\.0$' >/dev/null 2>&1; }
+dialog_there() { xdotool search --name '^(Open|Otwórz)$' >/dev/null 2>&1; }
+dialog_gone() { ! dialog_there; }
+
+say "starting $exe"
+(
+  cd "$root"
+  exec wine "$exe"
+) >"$work/wine.log" 2>&1 &
+program=$!
+pids+=($program)
+
+wait_for 60 window_there || fail "no window 'Davrinex V1.0'"
+wait_for 30 knobs_centred || fail "the first tick did not draw the centred knobs"
+say "window up; the first tick drew both knobs centred"
+
+click 48 20 # Open
+wait_for 30 dialog_there || fail "no file dialog"
+sleep 1
+xdotool type --delay 20 "$(winepath -w "$root/examples/flight.csv")"
+xdotool key Return
+wait_for 30 dialog_gone || fail "the file dialog stayed open"
+say "opened examples/flight.csv through the file dialog"
+
+# Map nick, yaw and gas to their columns with the arrow keys in the
+# selectors (each starts on the first name), then reverse roll.
+sleep 2
+click 104 154 # ComboBox2
+xdotool key Down
+sleep 0.3
+click 104 178 # ComboBox3
+xdotool key Down Down
+sleep 0.3
+click 104 202 # ComboBox4
+xdotool key Down Down Down
+sleep 0.3
+click 179 132 # CheckBox1
+
+expected='gas_pos=0x3 gas_rev=0x0 nick_pos=0x1 nick_rev=0x0 roll_pos=0x0 roll_rev=0x1 yaw_pos=0x2 yaw_rev=0x0'
+registry() {
+  wine reg query 'HKLM\SOFTWARE\Orv\Davrinex' 2>/dev/null | tr -d '\r' |
+    awk '$2 == "REG_DWORD" { print $1 "=" $3 }' | sort | tr '\n' ' ' | sed 's/ $//'
+}
+registry_saved() { [ "$(registry)" = "$expected" ]; }
+wait_for 20 registry_saved || fail "registry holds '$(registry)', expected '$expected'"
+say "registry: $expected"
+
+click 48 52 # Play
+sleep 9     # the sticks leave their homes from record 61 on
+click 48 52 # Pause
+wait_for 10 knobs_moved || fail "the knobs did not move while playing"
+sleep 1
+screen
+if [ -n "$screenshot" ]; then
+  /usr/bin/convert "$last" -crop 877x290+225+321 +repage "$screenshot"
+  say "screenshot of the paused window: $screenshot"
+fi
+say "played and paused: the knobs left their homes"
+
+click 48 84 # Stop
+wait_for 10 knobs_centred || fail "Stop did not bring the knobs back to record 0"
+say "stopped: record 0, knobs centred"
+
+# The close box at the right end of the caption bar.
+xdotool mousemove $((225 + 877 - 14)) $((321 + 11)) click 1
+(
+  sleep 30
+  kill "$program" 2>/dev/null
+) &
+watchdog=$!
+status=0
+wait "$program" || status=$?
+kill "$watchdog" 2>/dev/null || true
+[ "$status" -eq 0 ] || fail "exit status $status (143: it did not end)"
+wineserver -w
+say "closed; exit status 0"
