@@ -11,40 +11,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "file_dialog_driver.h"
 #include "presentation/stick_view.h"
 #include "qt_window_fixture.h"
 #include "settings/file_registry.h"
 
 namespace davrinex::qt {
 namespace {
-
-// Once the file dialog is open, types `path` into its name field and
-// presses Enter, as a user does. Looks again until the dialog is there.
-void AnswerFileDialog(const QString& path) {
-  QTimer::singleShot(20, [path] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* dialog = qobject_cast<QFileDialog*>(top);
-      if (dialog == nullptr || !dialog->isVisible()) {
-        continue;
-      }
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      if (name == nullptr) {
-        continue;
-      }
-      name->setFocus();
-      name->selectAll();
-      QTest::keyClicks(name, path);
-      // While the completion list of a typed folder is still open, Enter
-      // only closes it; a user then presses Enter once more.
-      QTest::keyClick(name, Qt::Key_Return);
-      if (dialog->isVisible()) {
-        QTest::keyClick(name, Qt::Key_Return);
-      }
-      return;
-    }
-    AnswerFileDialog(path);
-  });
-}
 
 class OpenPlayTest : public QtWindowTest {
  protected:
@@ -65,7 +38,8 @@ TEST_F(OpenPlayTest, OpenMapSeekPlayPauseAndStopAnExampleLog) {
   const QString log = QStringLiteral(DAVRINEX_EXAMPLES_DIR "/flight.csv");
   AnswerFileDialog(log);
   QTest::mouseClick(widget(form().Button1), Qt::LeftButton);
-  ASSERT_TRUE(LogLoaded);
+  ASSERT_TRUE(LogLoaded) << "opened " << form().OpenDialog1->FileName() << ", boxes "
+                         << ::testing::PrintToString(box().texts());
   EXPECT_EQ(form().OpenDialog1->FileName(), log.toStdString());
   EXPECT_EQ(LastFrame, 1799);
   ASSERT_TRUE(widget(form().Button2)->isEnabled());
@@ -124,14 +98,7 @@ TEST_F(OpenPlayTest, OpenMapSeekPlayPauseAndStopAnExampleLog) {
 
 TEST_F(OpenPlayTest, ACancelledDialogLeavesTheWindowReset) {
   ShowWindow();
-  QTimer::singleShot(20, [] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* dialog = qobject_cast<QFileDialog*>(top);
-          dialog != nullptr && dialog->isVisible()) {
-        dialog->reject();
-      }
-    }
-  });
+  WhenFileDialogOpens([](QFileDialog* dialog) { dialog->reject(); });
   QTest::mouseClick(widget(form().Button1), Qt::LeftButton);
   EXPECT_FALSE(LogLoaded);
   EXPECT_FALSE(widget(form().Button2)->isEnabled());

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_dialog_driver.h"
 #include "qt/startup_error.h"
 
 namespace davrinex::qt {
@@ -35,25 +36,12 @@ void WhenOpen(std::function<void(W*)> answer) {
   });
 }
 
-void TypeAndAccept(QFileDialog* dialog, const QString& name) {
-  auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
-  ASSERT_NE(field, nullptr);
-  field->selectAll();
-  QTest::keyClicks(field, name);
-  // While the completion list of a typed folder is still open, Enter only
-  // closes it; a user then presses Enter once more.
-  QTest::keyClick(field, Qt::Key_Return);
-  if (dialog->isVisible()) {
-    QTest::keyClick(field, Qt::Key_Return);
-  }
-}
-
 TEST(QtFileDialogTest, OneCsvFilterOneFileAndATypedNameThatDoesNotExist) {
   QtPlatform platform;
   const auto dialog = platform.create_file_dialog();
   QTemporaryDir folder;
   const QString missing = folder.filePath("not-there.log");
-  WhenOpen<QFileDialog>([&](QFileDialog* shown) {
+  WhenFileDialogOpens([&](QFileDialog* shown) {
     EXPECT_EQ(shown->nameFilters(), QStringList{"CSV files (*csv)"});
     EXPECT_EQ(shown->fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(shown->acceptMode(), QFileDialog::AcceptOpen);
@@ -69,7 +57,7 @@ TEST(QtFileDialogTest, StartsFromTheFileAcceptedLastAndGivesNothingOnCancel) {
   const auto dialog = platform.create_file_dialog();
   QTemporaryDir folder;
   const QString last = folder.filePath("flight.csv");
-  WhenOpen<QFileDialog>([&](QFileDialog* shown) {
+  WhenFileDialogOpens([&](QFileDialog* shown) {
     EXPECT_EQ(shown->directory().absolutePath(), folder.path());
     EXPECT_EQ(shown->findChild<QLineEdit*>("fileNameEdit")->text(), "flight.csv");
     shown->reject();
