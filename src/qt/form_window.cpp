@@ -58,7 +58,6 @@ std::vector<ui::TControl*> tab_chain(const ui::TForm& form) {
 }
 
 FormWindow::FormWindow(ui::TForm& form, QWidget* parent) : QWidget(parent), form_(form) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowIcon(program_icon());
   setFont(to_qfont(form_.Font()));
   // The window shows the button-face colour wherever no control covers it.
