@@ -27,10 +27,12 @@ fail() {
 
 pids=()
 cleanup() {
-  local pid
+  local status=$? pid
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
+  # After a failure, nothing of this run may linger in the prefix.
+  [ "$status" -eq 0 ] || wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -50,8 +52,9 @@ done
 # Polish regional settings, where the system has the locale sources: the
 # captions are Windows-1250 text and the decimal symbol is a comma.
 mkdir -p "$work/locale"
+regional=()
 if localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" >/dev/null 2>&1; then
-  export LOCPATH="$work/locale" LC_ALL=pl_PL.UTF-8
+  regional=(LOCPATH="$work/locale" LC_ALL=pl_PL.UTF-8)
   say "running with Polish regional settings"
 fi
 
@@ -67,15 +70,29 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&
 # A first run: no saved mapping.
 wine reg delete 'HKLM\SOFTWARE\Orv\Davrinex' /f >/dev/null 2>&1 || true
 
-# Screen positions. The window's outer corner is at (225, 321); Wine's frame
-# puts the client area 3 pixels right of it and 22 below it.
-client_x=228
-client_y=343
+# Screen positions, in the client area of the window once it is up.
+client_x=0
+client_y=0
 at() { echo $((client_x + $1)) $((client_y + $2)); }
-# The knob centres: the view lies at (220, 12), the sticks' homes at
-# (121, 105) and (522, 105) of the picture.
-read -r left_x left_y < <(at $((220 + 121)) $((12 + 105)))
-read -r right_x right_y < <(at $((220 + 522)) $((12 + 105)))
+# The window's frame as Wine draws it: the X window holds the frame and the
+# 871 x 265 client area, with borders of equal width at left, right and
+# bottom and the caption bar above.
+find_client() {
+  local id x y width height border X Y WIDTH HEIGHT
+  id=$(xdotool search --name '^Davrinex V1\.0$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  x=$X y=$Y width=$WIDTH height=$HEIGHT
+  border=$(((width - 871) / 2))
+  client_x=$((x + border))
+  client_y=$((y + height - 265 - border))
+  outer="${width}x${height}+$x+$y"
+  close_x=$((x + width - border - 11))
+  close_y=$((y + (height - 265 - border) / 2))
+  # The knob centres: the view lies at (220, 12), the sticks' homes at
+  # (121, 105) and (522, 105) of the picture.
+  read -r left_x left_y < <(at $((220 + 121)) $((12 + 105)))
+  read -r right_x right_y < <(at $((220 + 522)) $((12 + 105)))
+}
 
 shot=0
 screen() {
@@ -116,12 +133,16 @@ dialog_gone() { ! dialog_there; }
 say "starting $exe"
 (
   cd "$root"
-  exec wine "$exe"
+  exec env "${regional[@]}" wine "$exe"
 ) >"$work/wine.log" 2>&1 &
 program=$!
 pids+=($program)
 
 wait_for 60 window_there || fail "no window 'Davrinex V1.0'"
+sleep 0.5
+find_client
+say "window at $outer, client area from ($client_x, $client_y)"
+[ "$outer" = "877x290+225+321" ] || say "note: Wine framed the window differently than expected"
 wait_for 30 knobs_centred || fail "the first tick did not draw the centred knobs"
 say "window up; the first tick drew both knobs centred"
 
@@ -163,7 +184,7 @@ wait_for 10 knobs_moved || fail "the knobs did not move while playing"
 sleep 1
 screen
 if [ -n "$screenshot" ]; then
-  /usr/bin/convert "$last" -crop 877x290+225+321 +repage "$screenshot"
+  /usr/bin/convert "$last" -crop "$outer" +repage "$screenshot"
   say "screenshot of the paused window: $screenshot"
 fi
 say "played and paused: the knobs left their homes"
@@ -173,7 +194,7 @@ wait_for 10 knobs_centred || fail "Stop did not bring the knobs back to record 0
 say "stopped: record 0, knobs centred"
 
 # The close box at the right end of the caption bar.
-xdotool mousemove $((225 + 877 - 14)) $((321 + 11)) click 1
+xdotool mousemove "$close_x" "$close_y" click 1
 (
   sleep 30
   kill "$program" 2>/dev/null
