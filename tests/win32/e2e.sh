@@ -154,9 +154,18 @@ xdotool key Return
 wait_for 30 dialog_gone || fail "the file dialog stayed open"
 say "opened examples/flight.csv through the file dialog"
 
+# The Open command is complete once the selectors show the first name:
+# dark text inside the roll selector's field.
+selectors_filled() {
+  screen
+  local x y
+  read -r x y < <(at 68 124)
+  [ "$(/usr/bin/convert "$last" -crop "60x12+$x+$y" -colorspace Gray -format '%[fx:minima<0.3]' info:)" = 1 ]
+}
+wait_for 30 selectors_filled || fail "the selectors were not filled"
+
 # Map nick, yaw and gas to their columns with the arrow keys in the
 # selectors (each starts on the first name), then reverse roll.
-sleep 2
 click 104 154 # ComboBox2
 xdotool key Down
 sleep 0.3
@@ -178,11 +187,12 @@ wait_for 20 registry_saved || fail "registry holds '$(registry)', expected '$exp
 say "registry: $expected"
 
 click 48 52 # Play
-sleep 9     # the sticks leave their homes from record 61 on
+# The sticks leave their homes from record 61 on, 6.1 s into the log.
+wait_for 60 knobs_moved || fail "the knobs did not move while playing"
+sleep 2
 click 48 52 # Pause
-wait_for 10 knobs_moved || fail "the knobs did not move while playing"
 sleep 1
-screen
+knobs_moved || fail "the knobs went home on Pause"
 if [ -n "$screenshot" ]; then
   /usr/bin/convert "$last" -crop "$outer" +repage "$screenshot"
   say "screenshot of the paused window: $screenshot"
