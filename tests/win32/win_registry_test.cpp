@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "settings/mapping.h"
 
@@ -141,11 +143,71 @@ class FakeControls : public MappingControls {
   void report_error(const std::exception& error) override { errors.push_back(error.what()); }
 };
 
-TEST(WinRegistryMapping, SavedMappingComesBackFromHkeyLocalMachine) {
-  const std::string key(kMappingKey);
-  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
-  RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+// Keeps the program's own key as it was: a user's saved mapping survives
+// the test, and a key that was not there is removed again.
+class ProgramKeyGuard {
+ public:
+  ProgramKeyGuard() {
+    HKEY key = nullptr;
+    existed_ = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (!existed_) {
+      return;
+    }
+    for (std::string_view name : kPosValues) {
+      Keep(key, name);
+    }
+    for (std::string_view name : kRevValues) {
+      Keep(key, name);
+    }
+    RegCloseKey(key);
+  }
+  ~ProgramKeyGuard() {
+    if (!existed_) {
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, path_.c_str());
+      return;
+    }
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_ALL_ACCESS, &key);
+    for (const Saved& value : saved_) {
+      if (value.present) {
+        RegSetValueExA(key, value.name.c_str(), 0, value.type, value.data.data(),
+                       static_cast<DWORD>(value.data.size()));
+      } else {
+        RegDeleteValueA(key, value.name.c_str());
+      }
+    }
+    RegCloseKey(key);
+  }
+  ProgramKeyGuard(const ProgramKeyGuard&) = delete;
+  ProgramKeyGuard& operator=(const ProgramKeyGuard&) = delete;
 
+ private:
+  struct Saved {
+    std::string name;
+    bool present = false;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+  };
+  void Keep(HKEY key, std::string_view name) {
+    Saved value;
+    value.name = std::string(name);
+    DWORD size = 0;
+    value.present = RegQueryValueExA(key, value.name.c_str(), nullptr, &value.type, nullptr,
+                                     &size) == ERROR_SUCCESS;
+    if (value.present) {
+      value.data.resize(size);
+      RegQueryValueExA(key, value.name.c_str(), nullptr, &value.type, value.data.data(), &size);
+    }
+    saved_.push_back(std::move(value));
+  }
+
+  std::string path_{kMappingKey};
+  bool existed_ = false;
+  std::vector<Saved> saved_;
+};
+
+TEST(WinRegistryMapping, SavedMappingComesBackFromHkeyLocalMachine) {
+  const ProgramKeyGuard guard;
   WinRegistry registry;
   FakeControls saved;
   saved.index = {2, -1, 0, 1};
@@ -157,9 +219,6 @@ TEST(WinRegistryMapping, SavedMappingComesBackFromHkeyLocalMachine) {
   EXPECT_EQ(restored.index, saved.index);
   EXPECT_EQ(restored.reversed_flags, saved.reversed_flags);
   EXPECT_TRUE(restored.errors.empty());
-
-  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
-  RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
 }
 
 }  // namespace
