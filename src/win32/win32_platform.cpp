@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <typeinfo>
@@ -52,6 +53,61 @@ class Win32Timer : public ui::TimerBackend {
   bool running_ = false;
 };
 
+// Places the file dialog when it first becomes active: on the monitor that
+// shows the owner window, centred across its work area, with one third of
+// the free height above the dialog and two thirds below. A thread hook sees
+// the activation; the dialog's own flags stay as they are.
+class DialogPlacer {
+ public:
+  explicit DialogPlacer(HWND owner) : owner_(owner) {
+    current_ = this;
+    hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~DialogPlacer() {
+    if (hook_ != nullptr) {
+      UnhookWindowsHookEx(hook_);
+    }
+    current_ = nullptr;
+  }
+  DialogPlacer(const DialogPlacer&) = delete;
+  DialogPlacer& operator=(const DialogPlacer&) = delete;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
+    DialogPlacer* placer = current_;
+    if (code == HCBT_ACTIVATE && placer != nullptr && !placer->placed_) {
+      HWND window = reinterpret_cast<HWND>(wparam);
+      char name[16] = {};
+      if (GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0) {
+        placer->placed_ = true;
+        placer->Place(window);
+      }
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+
+  void Place(HWND dialog) const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(
+            MonitorFromWindow(owner_ != nullptr ? owner_ : dialog, MONITOR_DEFAULTTONEAREST),
+            &monitor)) {
+      return;
+    }
+    RECT rect{};
+    GetWindowRect(dialog, &rect);
+    const RECT& work = monitor.rcWork;
+    const int x = work.left + (work.right - work.left - (rect.right - rect.left)) / 2;
+    const int y = work.top + (work.bottom - work.top - (rect.bottom - rect.top)) / 3;
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  static inline thread_local DialogPlacer* current_ = nullptr;
+  HWND owner_;
+  HHOOK hook_ = nullptr;
+  bool placed_ = false;
+};
+
 // The common file-open dialog with the settings of the program's layout:
 // the CSV filter, one file, no read-only box, resizable, and no checks on
 // the typed name (a missing file fails later, when it is read).
@@ -74,6 +130,7 @@ class Win32FileDialog : public ui::FileDialogBackend {
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    const DialogPlacer placer(dialog.hwndOwner);
     if (!GetOpenFileNameA(&dialog)) {
       return std::nullopt;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "ui/controls.h"
@@ -152,6 +153,53 @@ TEST_F(PlatformTest, AnErrorInAnEventIsShownInAStopBoxTitledDavrinex) {
   EXPECT_EQ(catcher.title, "Davrinex");
   EXPECT_EQ(catcher.text, "File not found.");
   EXPECT_TRUE(catcher.has_stop_icon);
+}
+
+// Notes where the file dialog stands when it opens, then cancels it.
+class DialogCanceller {
+ public:
+  DialogCanceller() {
+    current_ = this;
+    hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~DialogCanceller() {
+    UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  RECT rect{};
+  int dialogs = 0;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
+    HWND dialog = reinterpret_cast<HWND>(wparam);
+    char name[16] = {};
+    if (code == HCBT_ACTIVATE && current_ != nullptr && current_->dialogs == 0 &&
+        GetClassNameA(dialog, name, sizeof name) && std::string(name) == "#32770") {
+      ++current_->dialogs;
+      GetWindowRect(dialog, &current_->rect);
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static inline DialogCanceller* current_ = nullptr;
+  HHOOK hook_;
+};
+
+TEST_F(PlatformTest, FileDialogOpensCentredWithAThirdOfTheFreeHeightAboveAndCancelGivesNothing) {
+  DialogCanceller canceller;
+  EXPECT_FALSE(platform_.create_file_dialog()->run("").has_value());
+  ASSERT_EQ(canceller.dialogs, 1);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  const RECT& rect = canceller.rect;
+  const int left_free = rect.left - work.left;
+  const int right_free = work.right - rect.right;
+  const int top_free = rect.top - work.top;
+  const int bottom_free = work.bottom - rect.bottom;
+  EXPECT_LE(std::abs(left_free - right_free), 1);
+  EXPECT_LE(std::abs(2 * top_free - bottom_free), 2);
 }
 
 TEST(StartupErrorText, NamesTheKindTheModuleAndThePosition) {
