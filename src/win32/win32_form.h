@@ -1,7 +1,6 @@
-// Shows a form of the control layer as a native Win32 window: the main
-// window and one native control per layer control (BUTTON, COMBOBOX, EDIT,
-// STATIC, the comctl32 track bar, a painted image). User input becomes the
-// layer's user actions; program changes reach the native controls through
+// Shows a form of the control layer as a native Win32 window with one
+// native control per layer control. User input becomes the layer's user
+// actions; program changes reach the native controls through
 // ControlView::state_changed() without feeding back into the layer.
 #pragma once
 
