@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 
 seconds="${DAVRINEX_FUZZ_SECONDS:-30}"
 build="${DAVRINEX_FUZZ_BUILD:-build/san}"
-targets=(load_log split_header decode_record)
+targets=(load_log split_header decode_record reg_file read_bmp)
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

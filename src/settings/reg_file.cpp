@@ -470,7 +470,7 @@ std::optional<RegModel> parse_reg_file(std::string_view bytes) {
     // Hex data may go on over the next lines, each one ended by a backslash.
     std::string joined(line);
     // Nothing else can end in a backslash: a string ends with its quote.
-    while (joined.back() == '\\') {
+    while (!joined.empty() && joined.back() == '\\') {
       if (i + 1 >= lines.size()) {
         return std::nullopt;
       }

@@ -204,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"dword_too_long", "REGEDIT4\r\n[HKEY_USERS\\K]\r\n\"a\"=dword:123456789\r\n"},
         ParseCase{"bad_hex_byte", "REGEDIT4\r\n[HKEY_USERS\\K]\r\n\"a\"=hex:1g\r\n"},
         ParseCase{"continuation_at_end", "REGEDIT4\r\n[HKEY_USERS\\K]\r\n\"a\"=hex:01,\\\r\n"},
+        ParseCase{"continuation_onto_an_empty_line",
+                  "REGEDIT4\r\n[HKEY_USERS\\K]\r\n\\\r\n\r\n\"a\"=dword:1\r\n"},
         ParseCase{"deletion_entry", "REGEDIT4\r\n[HKEY_USERS\\K]\r\n\"a\"=-\r\n"},
         ParseCase{"truncated_write", "REGEDIT4\r\n[HKEY_USERS\\K]\r\n\"roll_po"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.label); });
