@@ -31,18 +31,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 # The tests make windows, so they need a display.
-display=80
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. scripts/lib/xvfb.sh
+start_xvfb 80 1280x1024x24
+xvfb=$XVFB_PID
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
 
 say "running the core and Windows tests under Wine"
 status=0

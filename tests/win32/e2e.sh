@@ -37,17 +37,9 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$root/scripts/lib/xvfb.sh"
+start_xvfb 90 1280x1024x24 "$work/xvfb.log"
+pids+=("$XVFB_PID")
 
 # Polish regional settings, where the system has the locale sources: the
 # captions are Windows-1250 text and the decimal symbol is a comma.

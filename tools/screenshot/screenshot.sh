@@ -28,18 +28,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
+# A display of our own.
+. scripts/lib/xvfb.sh
+start_xvfb 99 1280x800x24 "$work/xvfb.log"
+pids+=("$XVFB_PID")
 
 # A fresh settings store, so that the pictures do not depend on earlier runs.
 export XDG_CONFIG_HOME="$work/config"
