@@ -195,13 +195,14 @@ class LineReader {
     // which spares the short lines of a log a call each.
     const __m128i cr_pattern = _mm_set1_epi8(kCr);
     for (const char* base = p; end - base > 64; base += 64) {
-      std::uint64_t crs = 0;
-      for (int i = 0; i < 4; ++i) {
+      const auto mask16 = [&](int i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * i));
-        const auto found =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr_pattern)));
-        crs |= std::uint64_t{found} << (16 * i);
-      }
+        return std::uint64_t{
+            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr_pattern)))};
+      };
+      // Written out rather than as a loop, which the compiler kept as one:
+      // the four compares then overlap instead of waiting on a counter.
+      std::uint64_t crs = (mask16(0) | mask16(1) << 16) | (mask16(2) << 32 | mask16(3) << 48);
       // CRs before p were line ends of lines already taken.
       const auto skipped = p - base;
       if (skipped > 0) {
