@@ -2,9 +2,13 @@
 // but not write, then ReadFile in order. The system's error codes are the
 // codes of InOutError as they are (2 file not found, 3 path not found,
 // 5 access denied, 32 sharing violation, ...), so they pass on unchanged.
+// Only disk files are read: a device (NUL, CON, COM1) or a pipe is refused
+// with 5 before any byte is read, as a pipe whose writer never writes would
+// block the window.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/input_file.h"
@@ -60,6 +64,14 @@ class Win32File : public ByteSource {
   HANDLE handle_;
 };
 
+// Whether the system resolves the name to a device (NUL, CON, COM1, a
+// named pipe): those live under \\.\ rather than on a drive.
+bool names_a_device(const std::string& path) {
+  char full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH && std::strncmp(full, "\\\\.\\", 4) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<ByteSource> open_for_reading(const std::string& path) {
@@ -68,7 +80,17 @@ std::unique_ptr<ByteSource> open_for_reading(const std::string& path) {
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    throw InOutError(static_cast<int>(GetLastError()));
+    const DWORD error = GetLastError();
+    // A device that exists but cannot be opened (CON without a console) is
+    // no file either.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && names_a_device(path)) {
+      throw InOutError(ERROR_ACCESS_DENIED);
+    }
+    throw InOutError(static_cast<int>(error));
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    throw InOutError(ERROR_ACCESS_DENIED);
   }
   return std::make_unique<Win32File>(handle);
 }

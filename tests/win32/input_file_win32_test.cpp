@@ -91,6 +91,31 @@ TEST_F(Win32FileTest, SystemErrorsBecomeTheirMessages) {
   EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Devices and pipes are no logs: each is refused with "File access denied"
+// before anything is read, so none reads as an empty log and none blocks.
+TEST_F(Win32FileTest, DevicesAndPipesAreRefusedBeforeReading) {
+  // A pipe whose writer never writes: reading it would wait for ever.
+  const std::string pipe_name =
+      "\\\\.\\pipe\\davrinex-test-" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0,
+                                 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  for (const std::string& name : {std::string("NUL"), std::string("CON"), std::string("COM1"),
+                                  std::string("nul.csv"), folder_ + "\\NUL", pipe_name}) {
+    SCOPED_TRACE(name);
+    try {
+      open_for_reading(name);
+      ADD_FAILURE() << "opened";
+    } catch (const InOutError& error) {
+      EXPECT_EQ(error.code(), 5);
+      EXPECT_STREQ(error.what(), "File access denied");
+    }
+  }
+  CloseHandle(pipe);
+  // A device that does not exist is not found, as a missing file is.
+  EXPECT_EQ(FailureCode(pipe_name), 2);
+}
+
 TEST_F(Win32FileTest, AFileThatAnotherProgramWritesGivesASharingViolation) {
   const std::string path = Write("busy.csv", "H\r\nA\r\n");
   HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
