@@ -59,7 +59,8 @@ class Registry {
   // Opens the key with full access, creating it and its missing parents.
   // Never null: a key that could not be opened reports is_open() false.
   virtual std::unique_ptr<RegistryKey> create_key(RegRoot root, std::string_view path) = 0;
-  // Opens an existing key with full access; never creates anything.
+  // Opens an existing key for reading only, so that a key the user may
+  // read but not write still gives its values; never creates anything.
   virtual std::unique_ptr<RegistryKey> open_key(RegRoot root, std::string_view path) = 0;
 };
 

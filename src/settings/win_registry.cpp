@@ -106,7 +106,9 @@ std::unique_ptr<RegistryKey> WinRegistry::create_key(RegRoot root, std::string_v
 std::unique_ptr<RegistryKey> WinRegistry::open_key(RegRoot root, std::string_view path) {
   const std::string key_path(path);
   HKEY key = nullptr;
-  if (RegOpenKeyExA(root_key(root), key_path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+  // Read access only: a user who may read the key but not write it still
+  // gets the saved values.
+  if (RegOpenKeyExA(root_key(root), key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     key = nullptr;
   }
   return std::make_unique<WinRegistryKey>(key);

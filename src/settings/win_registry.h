@@ -1,5 +1,6 @@
 // The settings store over the real Windows registry (advapi32). Each key
-// object wraps one HKEY opened with full access; the calls are exactly
+// object wraps one HKEY, created with full access or opened for reading
+// (KEY_READ); the calls are exactly
 // RegCreateKeyExA, RegOpenKeyExA, RegQueryValueExA, RegSetValueExA and
 // RegCloseKey. What to store and when is mapping.h's business.
 #pragma once

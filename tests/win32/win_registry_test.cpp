@@ -3,6 +3,8 @@
 #include "settings/win_registry.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,43 @@ TEST_F(WinRegistryTest, AKeyThatCannotBeOpenedFailsEveryValueCallAndIsNotCreated
   EXPECT_FALSE(created->write_dword("roll_pos", 1));
 }
 
+// Gives the key the access control list `sddl` ("D:P(A;;KR;;;WD)": everyone
+// may read it, nobody write it), keeping the right to change the list.
+void SetKeyAccess(const std::string& path, const char* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1,
+                                                                   &descriptor, nullptr));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+  RegCloseKey(key);
+  LocalFree(descriptor);
+}
+
+// A user who may read the key but not write it still gets its values; only
+// the writes fail.
+TEST_F(WinRegistryTest, AKeyThatMayOnlyBeReadGivesItsValuesButRefusesWrites) {
+  const DWORD three = 3;
+  Put("roll_pos", REG_DWORD, &three, sizeof three);
+  SetKeyAccess(path_, "D:P(A;;KR;;;WD)(A;;WD;;;WD)");
+
+  auto key = registry_.open_key(RegRoot::local_machine, path_);
+  EXPECT_TRUE(key->is_open());
+  EXPECT_TRUE(key->value_exists("roll_pos"));
+  const ValueRead read = key->read_value("roll_pos");
+  EXPECT_EQ(read.status, ValueRead::Status::ok);
+  EXPECT_EQ(read.data[0], 3);
+  EXPECT_FALSE(key->write_dword("roll_pos", 1));
+  key->close();
+
+  auto written = registry_.create_key(RegRoot::local_machine, path_);
+  EXPECT_FALSE(written->is_open());
+  EXPECT_FALSE(written->write_dword("roll_pos", 1));
+  written->close();
+
+  SetKeyAccess(path_, "D:P(A;;KA;;;WD)");  // so that the key can go again
+}
+
 // The mapping's save and restore over the real key of the program.
 class FakeControls : public MappingControls {
  public:
@@ -219,6 +258,36 @@ TEST(WinRegistryMapping, SavedMappingComesBackFromHkeyLocalMachine) {
   EXPECT_EQ(restored.index, saved.index);
   EXPECT_EQ(restored.reversed_flags, saved.reversed_flags);
   EXPECT_TRUE(restored.errors.empty());
+}
+
+// A program key that everyone may read and nobody write: the restore gives
+// the saved mapping, and every save fails at its first value.
+TEST(WinRegistryMapping, AKeyThatMayOnlyBeReadIsRestoredButNotSaved) {
+  const ProgramKeyGuard guard;
+  WinRegistry registry;
+  FakeControls saved;
+  saved.index = {1, 2, 0, -1};
+  saved.reversed_flags = {true, false, false, true};
+  save_mapping(registry, saved);
+  {
+    struct ReadOnly {
+      ReadOnly() { SetKeyAccess(std::string(kMappingKey), "D:P(A;;KR;;;WD)(A;;WD;;;WD)"); }
+      ~ReadOnly() { SetKeyAccess(std::string(kMappingKey), "D:P(A;;KA;;;WD)"); }
+    } read_only;
+
+    FakeControls restored;
+    restore_mapping(registry, 3, restored);
+    EXPECT_EQ(restored.index, saved.index);
+    EXPECT_EQ(restored.reversed_flags, saved.reversed_flags);
+    EXPECT_TRUE(restored.errors.empty());
+
+    try {
+      save_mapping(registry, restored);
+      ADD_FAILURE() << "saved";
+    } catch (const RegistryError& error) {
+      EXPECT_STREQ(error.what(), "Failed to set data for 'roll_pos'");
+    }
+  }
 }
 
 }  // namespace
