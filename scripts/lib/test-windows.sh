@@ -39,9 +39,24 @@ trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 say "running the core and Windows tests under Wine"
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$(jobs)" || status=$?
+# The binding once more in each of two code pages: its captions must read
+# the same in English (1252) and in Polish (1250) regional settings.
+locales="$build/locale"
+mkdir -p "$locales"
+for name in en_US pl_PL; do
+  [ "$status" -eq 0 ] || break
+  if localedef -i "$name" -f UTF-8 "$locales/$name.UTF-8" >/dev/null 2>&1; then
+    say "the Win32 binding's tests with the regional settings $name"
+    LOCPATH="$locales" LC_ALL="$name.UTF-8" wine "$build/tests/win32/win32_binding_tests.exe" \
+      --gtest_brief=1 || status=$?
+  else
+    say "no locale $name here: the binding's tests in it are skipped" >&2
+  fi
+done
 wineserver -w
 kill "$xvfb" 2>/dev/null || true
 [ "$status" -eq 0 ] || exit "$status"
 
-say "running the end-to-end test of Davrinex.exe under Wine"
-bash tests/win32/e2e.sh "$build"
+say "running the end-to-end test of Davrinex.exe under Wine, in English and in Polish"
+DAVRINEX_E2E_LOCALE=en_US bash tests/win32/e2e.sh "$build"
+DAVRINEX_E2E_LOCALE=pl_PL bash tests/win32/e2e.sh "$build"

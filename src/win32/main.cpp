@@ -56,10 +56,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   window->Show(show_command);
 
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  // The wide calls: a typed letter reaches the Unicode windows whole, in
+  // any system code page.
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (!window->PreTranslate(message)) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
   }
 

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/item_text.h"
+#include "win32/wide_text.h"
+
 namespace davrinex::win32 {
 namespace {
 
-constexpr char kFormClass[] = "DavrinexForm";
-constexpr char kImageClass[] = "DavrinexImage";
+constexpr wchar_t kFormClass[] = L"DavrinexForm";
+constexpr wchar_t kImageClass[] = L"DavrinexImage";
 constexpr char kOldProcProperty[] = "DavrinexOldProc";
 // Control ids start above IDOK and IDCANCEL, which the keyboard navigation
 // sends for Enter and Escape when no button has the focus.
@@ -21,10 +24,12 @@ constexpr int kListEntryHeight = 13;
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 
-std::string WindowText(HWND window) {
-  const int length = GetWindowTextLengthA(window);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-  const int got = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+// The windows are Unicode windows: their texts go through the wide API,
+// converted from the layer's 8-bit texts at this border (wide_text.h).
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+  const int got = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(got, 0)));
   return text;
 }
@@ -54,10 +59,11 @@ class NativeControl : public ui::ControlView {
     const DWORD style =
         WS_CHILD | WS_CLIPSIBLINGS | Style() | (control_.TabStop() ? WS_TABSTOP : 0) |
         (control_.Visible() ? WS_VISIBLE : 0) | (control_.Enabled() ? 0 : WS_DISABLED);
-    window_ = CreateWindowExA(
-        ExStyle(), ClassName(), UsesCaption() ? control_.Caption().c_str() : "", style,
-        control_.Left(), control_.Top(), control_.Width(), NativeHeight(), parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    const std::wstring caption = UsesCaption() ? Wide(control_.Caption()) : std::wstring();
+    window_ = CreateWindowExW(ExStyle(), ClassName(), caption.c_str(), style, control_.Left(),
+                              control_.Top(), control_.Width(), NativeHeight(), parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleA(nullptr), nullptr);
     if (window_ == nullptr) {
       throw ui::EOutOfResources("Error creating window");
     }
@@ -98,7 +104,7 @@ class NativeControl : public ui::ControlView {
     bool was_;
   };
 
-  virtual const char* ClassName() const = 0;
+  virtual const wchar_t* ClassName() const = 0;
   virtual DWORD Style() const = 0;
   virtual DWORD ExStyle() const { return 0; }
   virtual bool UsesCaption() const { return true; }
@@ -109,7 +115,7 @@ class NativeControl : public ui::ControlView {
   virtual void OnScroll(WORD) {}
 
   LRESULT Send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) const {
-    return SendMessageA(window_, message, wparam, lparam);
+    return SendMessageW(window_, message, wparam, lparam);
   }
 
   Win32Form& form_;
@@ -132,9 +138,13 @@ class NativeControl : public ui::ControlView {
     if ((IsWindowEnabled(window_) != FALSE) != control_.Enabled()) {
       EnableWindow(window_, control_.Enabled() ? TRUE : FALSE);
     }
-    if (UsesCaption() && WindowText(window_) != control_.Caption()) {
-      // The layer's captions are Windows-1250 bytes, as the A functions take.
-      SetWindowTextA(window_, control_.Caption().c_str());
+    if (UsesCaption()) {
+      // The layer's captions are Windows-1250 bytes, whatever the system's
+      // code page.
+      const std::wstring caption = Wide(control_.Caption());
+      if (WindowText(window_) != caption) {
+        SetWindowTextW(window_, caption.c_str());
+      }
     }
     HFONT font = form_.Font(control_.Font());
     if (reinterpret_cast<HFONT>(Send(WM_GETFONT)) != font) {
@@ -153,7 +163,7 @@ class ButtonView : public NativeControl {
   ButtonView(Win32Form& form, ui::TButton& button) : NativeControl(form, button), button_(button) {}
 
  protected:
-  const char* ClassName() const override { return "BUTTON"; }
+  const wchar_t* ClassName() const override { return L"BUTTON"; }
   DWORD Style() const override { return BS_PUSHBUTTON; }
   void OnCommand(WORD code) override {
     if (code == BN_CLICKED) {
@@ -170,7 +180,7 @@ class CheckBoxView : public NativeControl {
   CheckBoxView(Win32Form& form, ui::TCheckBox& box) : NativeControl(form, box), box_(box) {}
 
  protected:
-  const char* ClassName() const override { return "BUTTON"; }
+  const wchar_t* ClassName() const override { return L"BUTTON"; }
   DWORD Style() const override { return BS_AUTOCHECKBOX; }
   void ShowState() override {
     const WPARAM state = box_.Checked() ? BST_CHECKED : BST_UNCHECKED;
@@ -197,7 +207,7 @@ class GroupBoxView : public NativeControl {
   GroupBoxView(Win32Form& form, ui::TGroupBox& box) : NativeControl(form, box) {}
 
  protected:
-  const char* ClassName() const override { return "BUTTON"; }
+  const wchar_t* ClassName() const override { return L"BUTTON"; }
   // WS_EX_CONTROLPARENT lets Tab walk into the controls the box holds.
   DWORD Style() const override { return BS_GROUPBOX; }
   DWORD ExStyle() const override { return WS_EX_CONTROLPARENT; }
@@ -208,7 +218,7 @@ class StaticView : public NativeControl {
   StaticView(Win32Form& form, ui::TControl& control) : NativeControl(form, control) {}
 
  protected:
-  const char* ClassName() const override { return "STATIC"; }
+  const wchar_t* ClassName() const override { return L"STATIC"; }
   DWORD Style() const override { return SS_LEFT; }
 };
 
@@ -217,7 +227,7 @@ class EditView : public NativeControl {
   EditView(Win32Form& form, ui::TEdit& edit) : NativeControl(form, edit), edit_(edit) {}
 
  protected:
-  const char* ClassName() const override { return "EDIT"; }
+  const wchar_t* ClassName() const override { return L"EDIT"; }
   DWORD Style() const override { return ES_LEFT | ES_AUTOHSCROLL; }
   DWORD ExStyle() const override { return WS_EX_CLIENTEDGE; }
   bool UsesCaption() const override { return false; }
@@ -226,13 +236,14 @@ class EditView : public NativeControl {
     // Narrow fixed margins, as the window's bitmap font has, whichever
     // font the system gave.
     Send(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
-    if (WindowText(window_) != edit_.Text()) {
-      SetWindowTextA(window_, edit_.Text().c_str());
+    const std::wstring text = Wide(edit_.Text());
+    if (WindowText(window_) != text) {
+      SetWindowTextW(window_, text.c_str());
     }
   }
   void OnCommand(WORD code) override {
     if (code == EN_CHANGE) {
-      edit_.UserEdit(WindowText(window_));
+      edit_.UserEdit(Narrow(WindowText(window_)));
     }
   }
 
@@ -245,7 +256,7 @@ class ComboBoxView : public NativeControl {
   ComboBoxView(Win32Form& form, ui::TComboBox& combo) : NativeControl(form, combo), combo_(combo) {}
 
  protected:
-  const char* ClassName() const override { return "COMBOBOX"; }
+  const wchar_t* ClassName() const override { return L"COMBOBOX"; }
   DWORD Style() const override { return CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL; }
   bool UsesCaption() const override { return false; }
   // The window's height includes the list that drops down below the field.
@@ -258,9 +269,14 @@ class ComboBoxView : public NativeControl {
   }
   void ShowState() override {
     if (shown_items_ != combo_.Items()) {
+      // An empty list keeps the encoding of the names it held, for the
+      // text that its field keeps.
+      if (!combo_.Items().empty()) {
+        encoding_ = ui::item_encoding(combo_.Items());
+      }
       Send(CB_RESETCONTENT);
       for (const std::string& item : combo_.Items()) {
-        Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item, encoding_).c_str()));
       }
       shown_items_ = combo_.Items();
     }
@@ -269,21 +285,23 @@ class ComboBoxView : public NativeControl {
     }
     // Emptying the list or the selection clears the native field, while
     // the layer's field keeps its text.
-    if (WindowText(window_) != combo_.Text()) {
-      SetWindowTextA(window_, combo_.Text().c_str());
+    const std::wstring text = Wide(combo_.Text(), encoding_);
+    if (WindowText(window_) != text) {
+      SetWindowTextW(window_, text.c_str());
     }
   }
   void OnCommand(WORD code) override {
     if (code == CBN_SELCHANGE) {
       combo_.UserSelect(static_cast<int>(Send(CB_GETCURSEL)));
     } else if (code == CBN_EDITCHANGE) {
-      combo_.UserEditText(WindowText(window_));
+      combo_.UserEditText(Narrow(WindowText(window_), encoding_));
     }
   }
 
  private:
   ui::TComboBox& combo_;
   std::vector<std::string> shown_items_;
+  ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;
 };
 
 class TrackBarView : public NativeControl {
@@ -291,7 +309,7 @@ class TrackBarView : public NativeControl {
   TrackBarView(Win32Form& form, ui::TTrackBar& bar) : NativeControl(form, bar), bar_(bar) {}
 
  protected:
-  const char* ClassName() const override { return TRACKBAR_CLASSA; }
+  const wchar_t* ClassName() const override { return TRACKBAR_CLASSW; }
   DWORD Style() const override { return TBS_HORZ | TBS_TOP | TBS_AUTOTICKS | TBS_FIXEDLENGTH; }
   bool UsesCaption() const override { return false; }
   void Created() override {
@@ -332,11 +350,11 @@ class ImageView : public NativeControl {
       EndPaint(window, &paint);
       return 0;
     }
-    return DefWindowProcA(window, message, wparam, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
   }
 
  protected:
-  const char* ClassName() const override { return kImageClass; }
+  const wchar_t* ClassName() const override { return kImageClass; }
   DWORD Style() const override { return 0; }
   bool UsesCaption() const override { return false; }
   void Created() override {
@@ -410,22 +428,22 @@ std::unique_ptr<NativeControl> MakeView(Win32Form& form, ui::TControl& control) 
 }
 
 void RegisterClasses(HINSTANCE instance, HICON icon) {
-  WNDCLASSA form_class{};
-  form_class.lpfnWndProc = DefWindowProcA;  // replaced per window below
+  WNDCLASSW form_class{};
+  form_class.lpfnWndProc = DefWindowProcW;  // replaced per window below
   form_class.hInstance = instance;
   form_class.hIcon = icon != nullptr ? icon : LoadIconA(nullptr, IDI_APPLICATION);
   form_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   form_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   form_class.lpszClassName = kFormClass;
-  RegisterClassA(&form_class);  // fails harmlessly when registered already
+  RegisterClassW(&form_class);  // fails harmlessly when registered already
 
-  WNDCLASSA image_class{};
+  WNDCLASSW image_class{};
   image_class.lpfnWndProc = ImageView::Proc;
   image_class.hInstance = instance;
   image_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   image_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   image_class.lpszClassName = kImageClass;
-  RegisterClassA(&image_class);
+  RegisterClassW(&image_class);
 }
 
 // The form's state that the main window shows: caption, place and the
@@ -449,13 +467,13 @@ Win32Form::Win32Form(ui::TForm& form, Win32Platform& platform, HICON icon)
   RegisterClasses(instance, icon);
 
   const SIZE outer = OuterSize(form_.ClientWidth(), form_.ClientHeight());
-  window_ = CreateWindowExA(0, kFormClass, form_.Caption().c_str(), kFormStyle, form_.Left(),
+  window_ = CreateWindowExW(0, kFormClass, Wide(form_.Caption()).c_str(), kFormStyle, form_.Left(),
                             form_.Top(), outer.cx, outer.cy, nullptr, nullptr, instance, nullptr);
   if (window_ == nullptr) {
     throw ui::EOutOfResources("Error creating window");
   }
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   if (icon != nullptr) {
     SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -505,7 +523,7 @@ void Win32Form::Show(int show_command) {
 }
 
 bool Win32Form::PreTranslate(MSG& message) {
-  return window_ != nullptr && IsDialogMessageA(window_, &message) != FALSE;
+  return window_ != nullptr && IsDialogMessageW(window_, &message) != FALSE;
 }
 
 void Win32Form::CreateControl(ui::TControl& control) {
@@ -526,8 +544,8 @@ void Win32Form::CreateControl(ui::TControl& control) {
   if (dynamic_cast<ui::TGroupBox*>(&control) != nullptr) {
     // The box passes its controls' notifications on to the main window.
     SetPropA(raw->Window(), kOldProcProperty,
-             reinterpret_cast<HANDLE>(GetWindowLongPtrA(raw->Window(), GWLP_WNDPROC)));
-    SetWindowLongPtrA(raw->Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ContainerProc));
+             reinterpret_cast<HANDLE>(GetWindowLongPtrW(raw->Window(), GWLP_WNDPROC)));
+    SetWindowLongPtrW(raw->Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ContainerProc));
   }
 }
 
@@ -554,8 +572,9 @@ void Win32Form::ArrangeTabOrder() {
 }
 
 void Win32Form::ShowFormState() {
-  if (WindowText(window_) != form_.Caption()) {
-    SetWindowTextA(window_, form_.Caption().c_str());
+  const std::wstring caption = Wide(form_.Caption());
+  if (WindowText(window_) != caption) {
+    SetWindowTextW(window_, caption.c_str());
   }
   const SIZE outer = OuterSize(form_.ClientWidth(), form_.ClientHeight());
   RECT rect{};
@@ -590,7 +609,7 @@ NativeControl* Win32Form::Find(HWND window) const {
 LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (form == nullptr) {
-    return DefWindowProcA(window, message, wparam, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
   }
   return form->Handle(message, wparam, lparam);
 }
@@ -606,7 +625,7 @@ LRESULT CALLBACK Win32Form::ContainerProc(HWND window, UINT message, WPARAM wpar
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-      return SendMessageA(GetAncestor(window, GA_ROOT), message, wparam, lparam);
+      return SendMessageW(GetAncestor(window, GA_ROOT), message, wparam, lparam);
     case WM_ERASEBKGND: {
       // The box's class has no background of its own.
       RECT rect;
@@ -615,13 +634,13 @@ LRESULT CALLBACK Win32Form::ContainerProc(HWND window, UINT message, WPARAM wpar
       return 1;
     }
     case WM_NCDESTROY:
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_proc));
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_proc));
       RemovePropA(window, kOldProcProperty);
       break;
     default:
       break;
   }
-  return CallWindowProcA(old_proc, window, message, wparam, lparam);
+  return CallWindowProcW(old_proc, window, message, wparam, lparam);
 }
 
 LRESULT Win32Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -675,12 +694,12 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       HWND window = window_;
       window_ = nullptr;
       by_window_.clear();
-      return DefWindowProcA(window, message, wparam, lparam);
+      return DefWindowProcW(window, message, wparam, lparam);
     }
     default:
       break;
   }
-  return DefWindowProcA(window_, message, wparam, lparam);
+  return DefWindowProcW(window_, message, wparam, lparam);
 }
 
 }  // namespace davrinex::win32

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "win32/wide_text.h"
 
 namespace davrinex::win32 {
 namespace {
@@ -201,7 +202,7 @@ std::unique_ptr<ui::FileDialogBackend> Win32Platform::create_file_dialog() {
 void Win32Platform::show(const std::string& text, const std::string& title, ui::MessageIcon) {
   // Owned by the main window, the box disables it until it is closed and
   // then gives the activation back.
-  MessageBoxA(owner_, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+  MessageBoxW(owner_, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void Win32Platform::cancel_mouse_capture() {

@@ -3,10 +3,14 @@
 # with xdotool as a user would: start it, see the centred knobs after the
 # first tick, open examples/flight.csv through the common file dialog, map
 # the columns and reverse roll with mouse and keys, check the eight values
-# in the registry, play, pause, stop, and close it with its close box.
+# in the registry, play, pause, stop, and close it with its close box. The
+# captions are read back from the running window as UTF-16.
 #
-#   tests/win32/e2e.sh BUILD_DIR [SCREENSHOT.png]
+#   [DAVRINEX_E2E_LOCALE=pl_PL|en_US] tests/win32/e2e.sh BUILD_DIR [SCREENSHOT.png]
 #
+# The regional settings are Polish (code page 1250, the captions' own) unless
+# DAVRINEX_E2E_LOCALE names another locale, such as en_US (code page 1252);
+# the captions must read right in both.
 # BUILD_DIR holds Davrinex.exe and the Wine prefix (see cmake/mingw-i686.cmake);
 # the optional screenshot is the window with the log open, paused.
 set -euo pipefail
@@ -41,13 +45,14 @@ trap cleanup EXIT
 start_xvfb 90 1280x1024x24 "$work/xvfb.log"
 pids+=("$XVFB_PID")
 
-# Polish regional settings, where the system has the locale sources: the
-# captions are Windows-1250 text and the decimal symbol is a comma.
+# The regional settings, where the system has the locale sources: Polish
+# has the captions' code page and a decimal comma, English code page 1252.
+locale_name=${DAVRINEX_E2E_LOCALE:-pl_PL}
 mkdir -p "$work/locale"
 regional=()
-if localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" >/dev/null 2>&1; then
-  regional=(LOCPATH="$work/locale" LC_ALL=pl_PL.UTF-8)
-  say "running with Polish regional settings"
+if localedef -i "$locale_name" -f UTF-8 "$work/locale/$locale_name.UTF-8" >/dev/null 2>&1; then
+  regional=(LOCPATH="$work/locale" LC_ALL="$locale_name.UTF-8")
+  say "running with the regional settings $locale_name"
 fi
 
 # The window's font, "MS Sans Serif", and the caption buttons' Marlett from
@@ -119,6 +124,17 @@ knobs_moved() {
   [ "$(pixel "$left_x" "$left_y")" != 000000 ] || [ "$(pixel "$right_x" "$right_y")" != 000000 ]
 }
 window_there() { xdotool search --name '^Davrinex V1\.0$' >/dev/null 2>&1; }
+# The window's texts as the system holds them (UTF-16), one per line:
+# "caption", then "text" for each control and "entry" for each selector
+# entry (tests/win32/caption_probe.cpp).
+window_texts() { env "${regional[@]}" wine "$build/tests/win32/caption_probe.exe" 2>/dev/null | tr -d '\r'; }
+expect_texts() {
+  local texts line
+  texts=$(window_texts)
+  for line in "$@"; do
+    grep -qxF "$line" <<<"$texts" || fail "the window shows no '$line'; it shows: $(tr '\n\t' '| ' <<<"$texts")"
+  done
+}
 dialog_there() { xdotool search --name '^(Open|Otwórz)$' >/dev/null 2>&1; }
 dialog_gone() { ! dialog_there; }
 
@@ -137,6 +153,10 @@ say "window at $outer, client area from ($client_x, $client_y)"
 [ "$outer" = "877x290+225+321" ] || say "note: Wine framed the window differently than expected"
 wait_for 30 knobs_centred || fail "the first tick did not draw the centred knobs"
 say "window up; the first tick drew both knobs centred"
+tab=$'\t'
+expect_texts "caption${tab}Davrinex V1.0" "text${tab}Drążki" "text${tab}Czas/Szybkość" "text${tab}Open" \
+  "text${tab}ROLL" "text${tab}Revers"
+say "the captions read Drążki and Czas/Szybkość"
 
 click 48 20 # Open
 wait_for 30 dialog_there || fail "no file dialog"
@@ -155,6 +175,7 @@ selectors_filled() {
   [ "$(/usr/bin/convert "$last" -crop "60x12+$x+$y" -colorspace Gray -format '%[fx:minima<0.3]' info:)" = 1 ]
 }
 wait_for 30 selectors_filled || fail "the selectors were not filled"
+expect_texts "entry${tab}Roll" "entry${tab}Nick" "entry${tab}Yaw" "entry${tab}Gas"
 
 # Map nick, yaw and gas to their columns with the arrow keys in the
 # selectors (each starts on the first name), then reverse roll.

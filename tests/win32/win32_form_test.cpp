@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "support/column_names.h"
 #include "ui/controls.h"
 #include "win32/win32_platform.h"
 
@@ -27,6 +28,19 @@ std::string ClassOf(HWND window) {
   char name[64] = {};
   GetClassNameA(window, name, sizeof name);
   return name;
+}
+
+// The text as the system holds it, in UTF-16, whatever its code page.
+std::wstring WideText(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  wchar_t wide[256] = {};
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide, 256);
+  return wide;
 }
 
 LONG StyleOf(HWND window) {
@@ -122,9 +136,63 @@ TEST_F(BindingTest, ControlsAreTheNativeKindsInsideTheirParents) {
   EXPECT_EQ(ClassOf(Native(*bar_)), TRACKBAR_CLASSA);
   EXPECT_EQ(GetParent(Native(*combo_)), Native(*group_));
   EXPECT_EQ(GetParent(Native(*button_)), window_->Window());
-  // Captions go to the A functions as the layer's Windows-1250 bytes.
-  EXPECT_EQ(Text(Native(*group_)), "Dr\xB9\xBFki");
   EXPECT_EQ(Text(Native(*button_)), "Open");
+}
+
+// The layer's Windows-1250 captions read right in every system code page:
+// the system holds them as the Unicode letters they stand for.
+TEST_F(BindingTest, CaptionsReadBackAsTheirUnicodeLetters) {
+  EXPECT_EQ(WideText(Native(*group_)), L"Dr\u0105\u017Cki");
+  group_->SetCaption("Czas/Szybko\x9C\xE6");
+  EXPECT_EQ(WideText(Native(*group_)), L"Czas/Szybko\u015B\u0107");
+  form_.SetCaption("Davrinex \x8A\xB3");
+  EXPECT_EQ(WideText(window_->Window()), L"Davrinex \u0160\u0142");
+  box_->SetCaption("\x80");
+  EXPECT_EQ(WideText(Native(*box_)), L"\u20AC");
+  edit_->SetText(
+      "01:15\xB7"
+      "3");
+  EXPECT_EQ(WideText(Native(*edit_)), L"01:15\u00B73");
+}
+
+TEST_F(BindingTest, TypedLettersReachTheLayerAsWindows1250) {
+  HWND edit = Native(*edit_);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  for (wchar_t c : std::wstring(L"\u0105\u017C\u4E2D")) {
+    SendMessageW(edit, WM_CHAR, c, 1);
+  }
+  EXPECT_EQ(edit_->Text(), "\xB9\xBF?");  // a letter the code page lacks is '?'
+}
+
+// Column names show as Windows-1250, or as UTF-8 when every name is valid
+// UTF-8 with letters beyond ASCII; the layer keeps the bytes it was given.
+TEST_F(BindingTest, ColumnNamesShowInTheirEncoding) {
+  HWND combo = Native(*combo_);
+  for (const auto& c : davrinex::testing::column_names_cases()) {
+    SCOPED_TRACE(c.name);
+    combo_->ClearItems();
+    for (const std::string& name : c.names) {
+      combo_->AddItem(name);
+    }
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(c.names.size()));
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      wchar_t entry[256] = {};
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
+      EXPECT_EQ(std::wstring(entry), FromUtf8(c.shown_utf8[i]));
+    }
+    combo_->SetItemIndex(1);
+    EXPECT_EQ(WideText(combo), FromUtf8(c.shown_utf8[1]));
+    EXPECT_EQ(combo_->Items(), c.names);
+
+    // The name typed again as it shows selects that entry.
+    HWND field = FindWindowExA(combo, nullptr, "Edit", nullptr);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    for (wchar_t ch : FromUtf8(c.shown_utf8[0])) {
+      SendMessageW(field, WM_CHAR, ch, 1);
+    }
+    EXPECT_EQ(combo_->Text(), c.names[0]);
+    EXPECT_EQ(combo_->ItemIndex(), 0);
+  }
 }
 
 TEST_F(BindingTest, FontIsMsSansSerifOfElevenPixels) {

@@ -1,0 +1,64 @@
+#include "ui/item_text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace davrinex::ui {
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;  // the range of the first continuation byte
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) {
+        low = 0xA0;  // no overlong forms
+      } else if (lead == 0xED) {
+        high = 0x9F;  // no surrogates
+      }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) {
+        low = 0x90;
+      } else if (lead == 0xF4) {
+        high = 0x8F;  // nothing above U+10FFFF
+      }
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto byte = static_cast<std::uint8_t>(text[i + k]);
+      if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
+TextEncoding item_encoding(const std::vector<std::string>& items) {
+  const bool has_high_byte = std::any_of(items.begin(), items.end(), [](const std::string& item) {
+    return std::any_of(item.begin(), item.end(),
+                       [](char c) { return static_cast<std::uint8_t>(c) > 127; });
+  });
+  if (has_high_byte && std::all_of(items.begin(), items.end(),
+                                   [](const std::string& item) { return is_valid_utf8(item); })) {
+    return TextEncoding::utf8;
+  }
+  return TextEncoding::cp1250;
+}
+
+}  // namespace davrinex::ui

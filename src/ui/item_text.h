@@ -1,0 +1,23 @@
+// How a selector's 8-bit entries are shown: the program's texts are
+// Windows-1250, but a log written on Linux names its columns in UTF-8. Both
+// bindings decide by this one rule; the entries, the indices and the saved
+// values stay the bytes they are. Converting is the binding's job.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace davrinex::ui {
+
+enum class TextEncoding { cp1250, utf8 };
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+
+// UTF-8 when every entry is valid UTF-8 and one at least holds a byte above
+// 127; Windows-1250 otherwise (plain ASCII reads the same either way).
+TextEncoding item_encoding(const std::vector<std::string>& items);
+
+}  // namespace davrinex::ui
