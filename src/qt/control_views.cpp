@@ -37,13 +37,33 @@ Qt::FocusPolicy focus_policy(const ui::TControl& control) {
   return control.TabStop() ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
-QStringList item_texts(const std::vector<std::string>& items) {
+QStringList item_texts(const std::vector<std::string>& items, ui::TextEncoding encoding) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(items.size()));
   for (const std::string& item : items) {
-    texts.append(from_cp1250(item));
+    texts.append(from_8bit(item, encoding));
   }
   return texts;
+}
+
+// Shows `text` in the field. When the field held that text already before
+// the re-show (the user's own typing, which the list's update may have
+// emptied), the caret and the selection go back where the user left them.
+void restore_field(QLineEdit& field, const QString& text, const QString& typed, int cursor,
+                   int selection_start, int selection_length) {
+  if (field.text() != text) {
+    field.setText(text);
+  }
+  if (text != typed) {
+    return;
+  }
+  if (selection_length <= 0) {
+    field.setCursorPosition(cursor);
+  } else if (cursor == selection_start) {
+    field.setSelection(selection_start + selection_length, -selection_length);
+  } else {
+    field.setSelection(selection_start, selection_length);
+  }
 }
 
 }  // namespace
@@ -157,7 +177,7 @@ ComboBoxView::ComboBoxView(ui::TComboBox& combo, QWidget* parent)
     state_changed();
   });
   connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
-    combo_.UserEditText(to_cp1250(text));
+    combo_.UserEditText(to_8bit(text, encoding_));
     state_changed();
   });
   combo_.SetView(this);
@@ -172,7 +192,17 @@ void ComboBoxView::state_changed() {
   const QSignalBlocker blocker(this);
   const QSignalBlocker field_blocker(lineEdit());
   show_control_basics(*this, combo_);
-  const QStringList items = item_texts(combo_.Items());
+  QLineEdit& field = *lineEdit();
+  const QString typed = field.text();
+  const int cursor = field.cursorPosition();
+  const int selection_start = field.selectionStart();
+  const int selection_length = field.selectionLength();
+  // An empty list keeps the encoding of the names it held, for the text
+  // that its field keeps.
+  if (!combo_.Items().empty()) {
+    encoding_ = ui::item_encoding(combo_.Items());
+  }
+  const QStringList items = item_texts(combo_.Items(), encoding_);
   QStringList shown;
   for (int i = 0; i < count(); ++i) {
     shown.append(itemText(i));
@@ -184,9 +214,11 @@ void ComboBoxView::state_changed() {
   if (currentIndex() != combo_.ItemIndex()) {
     setCurrentIndex(combo_.ItemIndex());
   }
-  // An editable QComboBox empties its field when nothing is selected; the
+  // An editable QComboBox empties its field when nothing is selected, and
+  // selecting puts the entry's text in with the caret at the end; the
   // control keeps its text, so the field takes it after the index.
-  set_text_if_changed(*lineEdit(), from_cp1250(combo_.Text()));
+  restore_field(field, from_8bit(combo_.Text(), encoding_), typed, cursor, selection_start,
+                selection_length);
 }
 
 CheckBoxView::CheckBoxView(ui::TCheckBox& check, QWidget* parent)

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "ui/controls.h"
+#include "ui/item_text.h"
 
 namespace davrinex::qt {
 
@@ -50,6 +51,7 @@ class ComboBoxView : public QComboBox, public ui::ControlView {
 
  private:
   ui::TComboBox& combo_;
+  ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;  // how the entries show
 };
 
 class CheckBoxView : public QCheckBox, public ui::ControlView {

@@ -75,4 +75,15 @@ std::string to_cp1250(const QString& text) {
   return result;
 }
 
+QString from_8bit(std::string_view text, ui::TextEncoding encoding) {
+  if (encoding == ui::TextEncoding::utf8) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  return from_cp1250(text);
+}
+
+std::string to_8bit(const QString& text, ui::TextEncoding encoding) {
+  return encoding == ui::TextEncoding::utf8 ? text.toStdString() : to_cp1250(text);
+}
+
 }  // namespace davrinex::qt

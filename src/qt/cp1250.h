@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/item_text.h"
+
 namespace davrinex::qt {
 
 // Every byte maps to one character. The five bytes that the code page
@@ -17,5 +19,9 @@ QString from_cp1250(std::string_view text);
 
 // Characters that the code page lacks become '?'.
 std::string to_cp1250(const QString& text);
+
+// The same for a selector's entries, which may be UTF-8 (ui/item_text.h).
+QString from_8bit(std::string_view text, ui::TextEncoding encoding);
+std::string to_8bit(const QString& text, ui::TextEncoding encoding);
 
 }  // namespace davrinex::qt

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include "qt/window_font.h"
 #include "qt_window_fixture.h"
+#include "support/column_names.h"
 
 namespace davrinex::qt {
 namespace {
@@ -426,6 +428,85 @@ TEST_F(FormWindowTest, TypingDeletingAndPastingInASelectorRunTheChangeHandler) {
   EXPECT_EQ(form().ComboBox4->Text(), "");
   EXPECT_EQ(form().ComboBox4->ItemIndex(), -1);
   EXPECT_EQ(runs, before_paste + 2);
+}
+
+// The re-show after each typed change keeps the text, the caret and the
+// selection where the user left them, also when the typing selects an
+// entry or leaves none selected.
+TEST_F(FormWindowTest, TypingInASelectorKeepsTheCaretAndTheSelection) {
+  ShowWindow();
+  form().ComboBox1->AddItem("Roll");
+  form().ComboBox1->AddItem("Rxoll");
+  auto* selector = widget_as<QComboBox>(form().ComboBox1);
+  QLineEdit* field = selector->lineEdit();
+  field->setFocus();
+  const struct {
+    int position;
+    const char* typed;
+    const char* text;  // after typing
+    int item_index;
+  } cases[] = {
+      {0, "x", "xRoll", -1},   {0, "xy", "xyRoll", -1}, {2, "x", "Roxll", -1},
+      {2, "xy", "Roxyll", -1}, {1, "x", "Rxoll", 1},  // the text of the second entry
+      {4, "x", "Rollx", -1},   {4, "xy", "Rollxy", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.position));
+    form().ComboBox1->SetItemIndex(-1);
+    form().ComboBox1->SetItemIndex(0);
+    ASSERT_EQ(field->text(), "Roll");
+    field->setCursorPosition(c.position);
+    QTest::keyClicks(field, c.typed);
+    EXPECT_EQ(field->text(), c.text);
+    EXPECT_EQ(form().ComboBox1->Text(), c.text);
+    EXPECT_EQ(form().ComboBox1->ItemIndex(), c.item_index);
+    EXPECT_EQ(field->cursorPosition(), c.position + static_cast<int>(std::strlen(c.typed)));
+  }
+
+  // A re-show by program code (an entry added) keeps a selection made
+  // backwards as it is: Shift+Left then grows it further.
+  form().ComboBox1->SetItemIndex(0);
+  field->setCursorPosition(2);
+  QTest::keyClicks(field, "x");
+  QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+  form().ComboBox1->AddItem("Yaw");
+  EXPECT_EQ(field->text(), "Roxll");
+  EXPECT_EQ(field->selectedText(), "ox");
+  EXPECT_EQ(field->cursorPosition(), 1);
+  QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(field->selectedText(), "Rox");
+}
+
+// Column names show as Windows-1250, or as UTF-8 when every name is valid
+// UTF-8 with letters beyond ASCII; the control keeps the bytes it was given.
+TEST_F(FormWindowTest, ColumnNamesShowInTheirEncoding) {
+  ShowWindow();
+  auto* selector = widget_as<QComboBox>(form().ComboBox2);
+  for (const auto& c : davrinex::testing::column_names_cases()) {
+    SCOPED_TRACE(c.name);
+    form().ComboBox2->ClearItems();
+    for (const std::string& name : c.names) {
+      form().ComboBox2->AddItem(name);
+    }
+    ASSERT_EQ(selector->count(), static_cast<int>(c.names.size()));
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      EXPECT_EQ(selector->itemText(static_cast<int>(i)), QString::fromStdString(c.shown_utf8[i]));
+    }
+    form().ComboBox2->SetItemIndex(1);
+    EXPECT_EQ(selector->lineEdit()->text(), QString::fromStdString(c.shown_utf8[1]));
+    EXPECT_EQ(form().ComboBox2->Items(), c.names);
+
+    // The name typed again as it shows selects that entry.
+    QLineEdit* field = selector->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown,
+                        QString::fromStdString(c.shown_utf8[0]), Qt::NoModifier);
+    EXPECT_EQ(form().ComboBox2->Text(), c.names[0]);
+    EXPECT_EQ(form().ComboBox2->ItemIndex(), 0);
+  }
 }
 
 TEST_F(FormWindowTest, AClickOnAReverseBoxTogglesItAndRunsItsHandler) {
