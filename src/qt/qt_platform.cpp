@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
 #include <climits>
@@ -91,7 +92,13 @@ std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_f
   // always listed.
   dialog.setNameFilter(QStringLiteral("CSV files (*csv)"));
   if (!initial_file_name.empty()) {
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(initial_file_name)));
+    // The folder of the file accepted last, and its full path in the name
+    // field, where Qt would put only the file's name.
+    const QString path = QFile::decodeName(QByteArray::fromStdString(initial_file_name));
+    dialog.selectFile(path);
+    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      field->setText(path);
+    }
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;

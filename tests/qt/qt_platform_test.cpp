@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCompleter>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,10 +63,43 @@ TEST(QtFileDialogTest, StartsFromTheFileAcceptedLastAndGivesNothingOnCancel) {
   const QString last = folder.filePath("flight.csv");
   WhenFileDialogOpens([&](QFileDialog* shown) {
     EXPECT_EQ(shown->directory().absolutePath(), folder.path());
-    EXPECT_EQ(shown->findChild<QLineEdit*>("fileNameEdit")->text(), "flight.csv");
+    EXPECT_EQ(shown->findChild<QLineEdit*>("fileNameEdit")->text(), last);
     shown->reject();
   });
   EXPECT_EQ(dialog->run(last.toStdString()), std::nullopt);
+}
+
+// The name field holds the full path of the file accepted last, also once
+// the folder's listing has come in and selected that file; Enter on it
+// opens that file again.
+TEST(QtFileDialogTest, TheNameFieldHoldsTheFullPathAndEnterTakesIt) {
+  QtPlatform platform;
+  const auto dialog = platform.create_file_dialog();
+  QTemporaryDir folder;
+  const QString last = folder.filePath("flight.csv");
+  QFile file(last);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("Time;Roll\r\n0;1500\r\n");
+  file.close();
+  QString shown_text;
+  WhenFileDialogOpens([&](QFileDialog* shown) {
+    auto* field = shown->findChild<QLineEdit*>("fileNameEdit");
+    // The listing of the folder comes in later and selects the file there.
+    auto* list = shown->findChild<QListView*>("listView");
+    ASSERT_NE(list, nullptr);
+    QDeadlineTimer deadline(5000);
+    while (!list->selectionModel()->hasSelection() && !deadline.hasExpired()) {
+      QTest::qWait(5);
+    }
+    EXPECT_TRUE(list->selectionModel()->hasSelection());
+    shown_text = field->text();
+    if (QCompleter* completer = field->completer(); completer != nullptr) {
+      completer->popup()->hide();
+    }
+    PressEnterUntilClosed(shown, 100);
+  });
+  EXPECT_EQ(dialog->run(last.toStdString()), std::optional<std::string>(last.toStdString()));
+  EXPECT_EQ(shown_text, last);
 }
 
 TEST(QtMessageBoxTest, TheErrorBoxHasTheStopIconOneOkButtonAndTheTitle) {
