@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "qt/cp1250.h"
+#include "qt/message_box.h"
 #include "ui/controls.h"
 
 namespace davrinex::qt {
@@ -109,8 +110,8 @@ std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_f
 void QtMessageBoxBackend::show(const std::string& text, const std::string& title,
                                ui::MessageIcon /*icon: the stop icon is the only one*/) {
   QWidget* owner = owner_ ? owner_.data() : QApplication::activeWindow();
-  QMessageBox box(QMessageBox::Critical, from_cp1250(title), from_cp1250(text), QMessageBox::Ok,
-                  owner);
+  CopyableMessageBox box(QMessageBox::Critical, from_cp1250(title), from_cp1250(text),
+                         QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "qt/cp1250.h"
+#include "qt/message_box.h"
 
 namespace davrinex::qt {
 
@@ -46,8 +47,8 @@ void show_application_error(const std::exception& error) {
       static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   const std::string text = application_error_text(
       error_kind(error), module.empty() ? "Davrinex" : module, address, error.what());
-  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationErrorTitle),
-                  from_cp1250(text), QMessageBox::Ok);
+  CopyableMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationErrorTitle),
+                         from_cp1250(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -112,6 +114,45 @@ TEST(QtMessageBoxTest, TheErrorBoxHasTheStopIconOneOkButtonAndTheTitle) {
     shown->accept();
   });
   platform.message_box().show("Brak pliku \x84x\x94.", "Davrinex", ui::MessageIcon::stop);
+}
+
+// Ctrl+C copies the title and the text, as the system's box does, with
+// the focus on the OK button and nothing selected.
+TEST(QtMessageBoxTest, CtrlCCopiesTheTitleAndTheText) {
+  QtPlatform platform;
+  QGuiApplication::clipboard()->setText("before");
+  WhenOpen<QMessageBox>([](QMessageBox* shown) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : shown, Qt::Key_C, Qt::ControlModifier);
+    shown->accept();
+  });
+  platform.message_box().show("Failed to set data for 'roll_pos'", "Davrinex",
+                              ui::MessageIcon::stop);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            "---------------------------\n"
+            "Davrinex\n"
+            "---------------------------\n"
+            "Failed to set data for 'roll_pos'\n"
+            "---------------------------\n"
+            "OK   \n"
+            "---------------------------\n");
+}
+
+TEST(QtMessageBoxTest, CtrlCCopiesTheApplicationErrorBoxToo) {
+  QGuiApplication::clipboard()->setText("before");
+  WhenOpen<QMessageBox>([](QMessageBox* shown) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : shown, Qt::Key_C, Qt::ControlModifier);
+    shown->accept();
+  });
+  show_application_error(std::runtime_error("Not enough timers available"));
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(
+      copied.startsWith("---------------------------\nApplication Error\n"
+                        "---------------------------\nException runtime_error in module "));
+  EXPECT_TRUE(
+      copied.endsWith(".\nNot enough timers available.\n---------------------------\n"
+                      "OK   \n---------------------------\n"));
 }
 
 TEST(QtMessageBoxTest, TheApplicationErrorBoxNamesTheKindAndTheMessage) {
