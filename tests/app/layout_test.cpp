@@ -175,6 +175,40 @@ TEST_F(LayoutTest, EveryEventIsWired) {
   for (ui::TCheckBox* box : {f.CheckBox1, f.CheckBox2, f.CheckBox3, f.CheckBox4}) {
     EXPECT_TRUE(box->OnClick);
   }
+
+  // Each event reaches its own handler: every one leaves its own trace.
+  OpenCancelled();  // Open: the dialog runs
+  EXPECT_EQ(platform_.dialog().shown().size(), 1u);
+  ASSERT_TRUE(Boxes().empty());
+  f.TrackBar1->UserNotify(50);  // the speed: the timer's interval
+  EXPECT_EQ(f.Timer1->Interval(), 50u);
+  EXPECT_EQ(CurrentFrame, 0);
+  Open(WriteLog("twenty.csv", 20));
+  ASSERT_TRUE(LogLoaded);
+  f.TrackBar2->UserNotify(5);  // the position: the record shown
+  EXPECT_EQ(CurrentFrame, 5);
+  EXPECT_EQ(f.Timer1->Interval(), 100u);
+  f.Button2->UserClick();  // Play
+  EXPECT_EQ(f.Button2->Caption(), "Pause");
+  EXPECT_TRUE(f.Timer1->Running());
+  Tick();  // the timer's tick: the next record
+  EXPECT_EQ(CurrentFrame, 6);
+  f.Button3->UserClick();  // Stop
+  EXPECT_EQ(CurrentFrame, 0);
+  EXPECT_EQ(f.Button2->Caption(), "Play");
+  EXPECT_FALSE(f.Timer1->Enabled());
+  // Selectors and boxes: RegUpdate saves all eight values.
+  std::size_t writes = registry_.writes.size();
+  for (ui::TComboBox* selector : {f.ComboBox1, f.ComboBox2, f.ComboBox3, f.ComboBox4}) {
+    selector->UserSelect(2);
+    EXPECT_EQ(registry_.writes.size(), writes + 8) << selector->Name();
+    writes = registry_.writes.size();
+  }
+  for (ui::TCheckBox* box : {f.CheckBox1, f.CheckBox2, f.CheckBox3, f.CheckBox4}) {
+    box->UserClick();
+    EXPECT_EQ(registry_.writes.size(), writes + 8) << box->Name();
+    writes = registry_.writes.size();
+  }
 }
 
 TEST_F(LayoutTest, FirstTickFindsNoLogStopsAndDrawsCentredKnobs) {

@@ -77,6 +77,41 @@ TEST_F(OpenTest, CancelledDialogLeavesTheWindowReset) {
   EXPECT_EQ(StickValues, shown);
 }
 
+// Each selector selects its first entry before the lists are emptied, so
+// every text field keeps the earlier log's first name, not the name it
+// showed.
+TEST_F(OpenTest, TheFieldsKeepTheEarlierLogsFirstName) {
+  Open(WriteLog("five.csv", 5));
+  form().ComboBox1->UserSelect(2);
+  form().ComboBox4->UserEditText("typed");
+  ASSERT_EQ(form().ComboBox2->Text(), "Nick");
+
+  OpenCancelled();
+  ExpectReset();
+  TForm1& f = form();
+  for (ui::TComboBox* selector : {f.ComboBox1, f.ComboBox2, f.ComboBox3, f.ComboBox4}) {
+    EXPECT_EQ(selector->Text(), "Roll");
+  }
+}
+
+// A file of more records than the store holds is refused with a message;
+// the window stays reset, and the store holds the lines read until then.
+TEST_F(OpenTest, ALogTooLongShowsItsBoxAndLeavesTheWindowReset) {
+  Open(WriteLog("five.csv", 5));
+  const Bitmap* frame = form().Img2->Picture();
+  Open(WriteLog("too long.csv", 65001));  // 65002 lines with the header
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Log too long: more than 65000 records."}));
+  EXPECT_EQ(platform_.boxes().shown().back().title, "Davrinex");
+  ExpectReset();
+  EXPECT_EQ(form().Img2->Picture(), frame);
+  EXPECT_EQ(form().Edit2->Text(), "00:00,4");
+  EXPECT_EQ(LogLines[65000], record_line(64999));
+  // Nothing plays: Play stays disabled and no tick comes.
+  Advance(1000);
+  EXPECT_EQ(CurrentFrame, 0);
+  EXPECT_FALSE(form().Timer1->Running());
+}
+
 TEST_F(OpenTest, CancelledFirstDialogDrawsNothing) {
   OpenCancelled();
   ExpectReset();

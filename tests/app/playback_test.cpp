@@ -166,6 +166,36 @@ TEST_F(PlaybackTest, SpeedZeroWhilePlayingThenFifty) {
   EXPECT_EQ(form().Edit1->Text(), "00:00,1");
 }
 
+// A speed change that the system refuses a timer for: the box shows, the
+// new interval stays stored, no tick comes, and the read-out keeps the times
+// of the old period, as the handler ended before showing them.
+TEST_F(PlaybackTest, RefusedSpeedChangeStoresTheIntervalAndStopsTheTicks) {
+  OpenLog(20);
+  Play();
+  Tick();
+  Tick();
+  ExpectShowing(2);
+  platform_.refuse_timer_starts(1);
+  form().TrackBar1->UserNotify(50);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Not enough timers available."}));
+  EXPECT_EQ(form().TrackBar1->Position(), 50);
+  EXPECT_EQ(form().Timer1->Interval(), 50u);
+  EXPECT_TRUE(form().Timer1->Enabled());
+  EXPECT_FALSE(form().Timer1->Running());
+  EXPECT_EQ(form().Button2->Caption(), "Pause");
+  EXPECT_EQ(form().Edit1->Text(), "00:00,2");
+  EXPECT_EQ(form().Edit2->Text(), "00:01,9");
+  Advance(1000);
+  EXPECT_EQ(CurrentFrame, 2);
+
+  // The next speed change starts the timer again.
+  form().TrackBar1->UserNotify(100);
+  EXPECT_TRUE(form().Timer1->Running());
+  EXPECT_EQ(form().Edit2->Text(), "00:01,9");
+  Tick();
+  ExpectShowing(3);
+}
+
 TEST_F(PlaybackTest, SpeedNotificationAtAnUnchangedPositionShowsTheTimesWithoutRestarting) {
   OpenLog(20);
   Play();

@@ -135,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {12, 12, 12, -107}},
         RecordCase{
             "ChannelsShareAColumn", "1;2;300;4", mapping_of({1, 1, 1, 1}), {110, 110, 110, -35}},
+        // Unquoted, 1600 would give 25.
         RecordCase{"QuotedNumberIsZero",
-                   "12;\"1500\";1000;2000;1100",
+                   "12;\"1600\";1000;2000;1100",
                    worked_mapping(),
                    {0, 110, 110, -100}},
         RecordCase{"BlanksBeforeNumbersOnly",
