@@ -38,6 +38,7 @@ ensure_packages() {
 # The packages that building and running the program needs.
 RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wine)
 # Added for the tests, the fuzzers and the benchmarks.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth
+  xdotool x11-utils imagemagick libx11-dev)
 
 jobs() { nproc 2>/dev/null || echo 2; }
