@@ -13,6 +13,7 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"DavrinexForm";
 constexpr wchar_t kImageClass[] = L"DavrinexImage";
+constexpr wchar_t kApplicationClass[] = L"DavrinexApplication";
 constexpr char kOldProcProperty[] = "DavrinexOldProc";
 // Control ids start above IDOK and IDCANCEL, which the keyboard navigation
 // sends for Enter and Escape when no button has the focus.
@@ -444,6 +445,13 @@ void RegisterClasses(HINSTANCE instance, HICON icon) {
   image_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   image_class.lpszClassName = kImageClass;
   RegisterClassW(&image_class);
+
+  WNDCLASSW application_class{};
+  application_class.lpfnWndProc = DefWindowProcW;  // replaced per window below
+  application_class.hInstance = instance;
+  application_class.hIcon = form_class.hIcon;
+  application_class.lpszClassName = kApplicationClass;
+  RegisterClassW(&application_class);
 }
 
 // The form's state that the main window shows: caption, place and the
@@ -466,10 +474,29 @@ Win32Form::Win32Form(ui::TForm& form, Win32Platform& platform, HICON icon)
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterClasses(instance, icon);
 
+  // The application's window, of no size, at the screen's centre: shown,
+  // it has the task-bar button, which the window it owns has not.
+  application_window_ =
+      CreateWindowExW(0, kApplicationClass, Wide(form_.Application().Title()).c_str(),
+                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                      GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                      nullptr, nullptr, instance, nullptr);
+  if (application_window_ == nullptr) {
+    throw ui::EOutOfResources("Error creating window");
+  }
+  SetWindowLongPtrW(application_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(application_window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ApplicationProc));
+  if (icon != nullptr) {
+    SendMessageA(application_window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(application_window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+
   const SIZE outer = OuterSize(form_.ClientWidth(), form_.ClientHeight());
   window_ = CreateWindowExW(0, kFormClass, Wide(form_.Caption()).c_str(), kFormStyle, form_.Left(),
-                            form_.Top(), outer.cx, outer.cy, nullptr, nullptr, instance, nullptr);
+                            form_.Top(), outer.cx, outer.cy, application_window_, nullptr, instance,
+                            nullptr);
   if (window_ == nullptr) {
+    DestroyWindow(application_window_);
     throw ui::EOutOfResources("Error creating window");
   }
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -503,6 +530,10 @@ Win32Form::~Win32Form() {
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
+  if (application_window_ != nullptr) {
+    SetWindowLongPtrW(application_window_, GWLP_USERDATA, 0);
+    DestroyWindow(application_window_);
+  }
   for (const auto& [font, handle] : fonts_) {
     DeleteObject(handle);
   }
@@ -514,7 +545,15 @@ HWND Win32Form::Native(const ui::TControl& control) const {
 }
 
 void Win32Form::Show(int show_command) {
-  ShowWindow(window_, show_command);
+  // A request to start minimized minimizes the application's window, which
+  // hides the form's until it is restored.
+  const bool minimized = show_command == SW_SHOWMINIMIZED || show_command == SW_MINIMIZE ||
+                         show_command == SW_SHOWMINNOACTIVE;
+  ShowWindow(application_window_, minimized ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
+  ShowWindow(window_, minimized ? SW_SHOWNORMAL : show_command);
+  if (minimized) {
+    ShowWindow(application_window_, SW_MINIMIZE);
+  }
   UpdateWindow(window_);
   HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
   if (first != nullptr) {
@@ -643,8 +682,54 @@ LRESULT CALLBACK Win32Form::ContainerProc(HWND window, UINT message, WPARAM wpar
   return CallWindowProcW(old_proc, window, message, wparam, lparam);
 }
 
+LRESULT CALLBACK Win32Form::ApplicationProc(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam) {
+  auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form != nullptr && form->window_ != nullptr) {
+    switch (message) {
+      case WM_CLOSE:
+        // Close in the task-bar button's menu closes the main window.
+        PostMessageW(form->window_, WM_CLOSE, 0, 0);
+        return 0;
+      case WM_SIZE:
+        // The main window goes with the application's when that is
+        // minimized, and comes back when it is restored.
+        if (wparam == SIZE_MINIMIZED && IsWindowVisible(form->window_)) {
+          ShowWindow(form->window_, SW_HIDE);
+          form->hidden_by_minimize_ = true;
+        } else if (wparam != SIZE_MINIMIZED && form->hidden_by_minimize_) {
+          form->hidden_by_minimize_ = false;
+          ShowWindow(form->window_, SW_SHOW);
+        }
+        break;
+      case WM_ACTIVATE:
+        // Activated from the task bar, it hands the activation on to the
+        // main window, or to the box that the main window waits for.
+        if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) {
+          HWND popup = GetLastActivePopup(form->window_);
+          HWND target = popup != nullptr ? popup : form->window_;
+          if (IsWindowVisible(target) && IsWindowEnabled(target)) {
+            SetActiveWindow(target);
+          }
+        }
+        return 0;
+      default:
+        break;
+    }
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
 LRESULT Win32Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_SYSCOMMAND:
+      // Minimizing the main window minimizes the application's, which
+      // hides the windows it owns and keeps the task-bar button.
+      if ((wparam & 0xFFF0) == SC_MINIMIZE && application_window_ != nullptr) {
+        ShowWindow(application_window_, SW_MINIMIZE);
+        return 0;
+      }
+      break;
     case WM_COMMAND:
       if (NativeControl* control = Find(reinterpret_cast<HWND>(lparam))) {
         control->Command(HIWORD(wparam));

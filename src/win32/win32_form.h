@@ -29,6 +29,10 @@ class Win32Form {
   Win32Form& operator=(const Win32Form&) = delete;
 
   HWND Window() const { return window_; }
+  // The hidden window of the application that owns the form's window: it
+  // carries the task-bar button, titled with the application's title, and
+  // is minimized, restored and closed in the form's place.
+  HWND ApplicationWindow() const { return application_window_; }
   // The native window of a control of the form; null for components
   // without one.
   HWND Native(const ui::TControl& control) const;
@@ -49,6 +53,7 @@ class Win32Form {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   NativeControl* Find(HWND window) const;
   void CreateControl(ui::TControl& control);
@@ -60,8 +65,12 @@ class Win32Form {
 
   ui::TForm& form_;
   Win32Platform& platform_;
+  HWND application_window_ = nullptr;
   HWND window_ = nullptr;
-  HWND focus_ = nullptr;  // the control that had the focus when the window lost activation
+  HWND focus_ = nullptr;
+  bool hidden_by_minimize_ =
+      false;  // the main window, while the application's is minimized  // the control that had the
+              // focus when the window lost activation
   std::unique_ptr<ui::ControlView> form_view_;
   std::vector<std::unique_ptr<NativeControl>> controls_;
   std::map<const ui::TControl*, NativeControl*> by_control_;

@@ -1,6 +1,6 @@
 // Prints what a running Davrinex window shows, as the system holds it in
-// UTF-16, converted to UTF-8: the window's caption, then one line per child
-// window with its text, then the entries of each selector. The end-to-end
+// UTF-16, converted to UTF-8: the window's caption and its owner's, then
+// one line per child window with its text and the entries of a selector. The end-to-end
 // test compares the lines with the captions the program must show.
 //
 //   caption_probe.exe ["WINDOW CAPTION"]     (default "Davrinex V1.0")
@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   Line("caption", TextOf(window));
+  if (HWND owner = GetWindow(window, GW_OWNER); owner != nullptr) {
+    Line("owner", TextOf(owner));  // the window of the task-bar button
+  }
   EnumChildWindows(window, Child, 0);
   return 0;
 }

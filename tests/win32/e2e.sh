@@ -154,9 +154,9 @@ say "window at $outer, client area from ($client_x, $client_y)"
 wait_for 30 knobs_centred || fail "the first tick did not draw the centred knobs"
 say "window up; the first tick drew both knobs centred"
 tab=$'\t'
-expect_texts "caption${tab}Davrinex V1.0" "text${tab}Drążki" "text${tab}Czas/Szybkość" "text${tab}Open" \
+expect_texts "caption${tab}Davrinex V1.0" "owner${tab}Davrinex" "text${tab}Drążki" "text${tab}Czas/Szybkość" "text${tab}Open" \
   "text${tab}ROLL" "text${tab}Revers"
-say "the captions read Drążki and Czas/Szybkość"
+say "the captions read Drążki and Czas/Szybkość; the task-bar window reads Davrinex"
 
 click 48 20 # Open
 wait_for 30 dialog_there || fail "no file dialog"

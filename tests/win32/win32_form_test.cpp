@@ -362,6 +362,48 @@ TEST_F(BindingTest, SettingChangeIsPassedOn) {
   EXPECT_EQ(changes, 1);
 }
 
+// The task-bar button belongs to a hidden window of the application,
+// titled with the application's title, which owns the form's window and is
+// minimized, restored and closed in its place.
+TEST_F(BindingTest, TheApplicationsWindowOwnsTheFormAndCarriesTheTaskBarButton) {
+  HWND window = window_->Window();
+  HWND application = window_->ApplicationWindow();
+  ASSERT_NE(application, nullptr);
+  EXPECT_EQ(GetWindow(window, GW_OWNER), application);
+  EXPECT_EQ(GetWindow(application, GW_OWNER), nullptr);
+  EXPECT_EQ(WideText(application), L"Davrinex");
+  EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  RECT rect{};
+  GetWindowRect(application, &rect);
+  EXPECT_EQ(rect.right - rect.left, 0);
+  EXPECT_EQ(rect.bottom - rect.top, 0);
+
+  window_->Show(SW_SHOWNORMAL);
+  EXPECT_TRUE(IsWindowVisible(application));
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  // The main window's minimize box minimizes the application's window,
+  // which hides the main window; restoring it from the task bar shows it.
+  SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(application));
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_FALSE(IsWindowVisible(window));
+  SendMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(application));
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  // Close in the task-bar button's menu closes the main window.
+  int destroyed = 0;
+  window_->OnDestroy = [&destroyed] { ++destroyed; };
+  SendMessageW(application, WM_SYSCOMMAND, SC_CLOSE, 0);
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    DispatchMessageW(&message);
+  }
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(BindingTest, FormWindowHasTheFixedFrameAndTheClientSize) {
   HWND window = window_->Window();
   EXPECT_EQ(Text(window), "Binding");
