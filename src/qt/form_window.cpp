@@ -95,6 +95,7 @@ FormWindow::FormWindow(ui::TForm& form, QWidget* parent) : QWidget(parent), form
   }
 
   move(form_.Left(), form_.Top());
+  sizing_ = frame_sizing();
   form_.SetView(this);
   state_changed();
 }
@@ -107,9 +108,21 @@ FormWindow::~FormWindow() {
 
 void FormWindow::state_changed() {
   setWindowTitle(from_cp1250(form_.Caption()));
+  const QSize client(form_.ClientWidth(), form_.ClientHeight());
+  if (sizing_ == FrameSizing::maximizable) {
+    // The frame offers maximize but cannot be dragged: the window manager
+    // was asked for that. Maximized, the controls keep their places and
+    // the added area shows the window's colour.
+    setMinimumSize(client);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!isMaximized() && !isFullScreen() && size() != client) {
+      resize(client);
+    }
+    return;
+  }
   // A fixed client size: the window cannot be resized by dragging its
   // frame, and window managers then offer no maximize either.
-  setFixedSize(form_.ClientWidth(), form_.ClientHeight());
+  setFixedSize(client);
 }
 
 QWidget* FormWindow::widget_for(const ui::TControl& control) const {
@@ -121,6 +134,9 @@ void FormWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_before_) {
     shown_before_ = true;
+    if (sizing_ == FrameSizing::maximizable) {
+      ask_for_maximizable_frame(*this);  // before the window manager sees it
+    }
     focus_first_control();
   }
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qt/window_frame.h"
 #include "ui/controls.h"
 
 namespace davrinex::qt {
@@ -45,6 +46,7 @@ class FormWindow : public QWidget, public ui::ControlView {
   std::vector<QWidget*> tab_widgets_;
   std::function<void()> on_locale_change_;
   bool shown_before_ = false;
+  FrameSizing sizing_ = FrameSizing::fixed;
 };
 
 }  // namespace davrinex::qt

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end test of the real Linux program on a virtual X display of its
 # own, without a window manager, driven with xdotool as a user would: its
-# window names the desktop entry's window class; closed at once it ends with
-# status 0; a log opened through the file dialog plays, and closing the
-# window while it plays ends the program at once, with status 0.
+# window names the desktop entry's window class and asks for a frame that
+# maximizes but does not resize; enlarged as a maximize does, it keeps every
+# control in place; closed, it ends with status 0; a log opened through the
+# file dialog plays, and closing the window while it plays ends the program
+# at once, with status 0.
 #
 #   tests/qt/e2e.sh DAVRINEX CLOSE_WINDOW LOG
 #
@@ -86,6 +88,10 @@ screen() {
 pixel() { /usr/bin/convert "$last" -format "%[hex:p{$1,$2}]" info:; }
 # The knob centres lie at picture pixels (121, 105) and (522, 105) of the
 # view at (220, 12); at home they are black.
+knobs_centred() {
+  screen
+  [ "$(pixel $((X + 341)) $((Y + 117)))" = 000000 ] && [ "$(pixel $((X + 742)) $((Y + 117)))" = 000000 ]
+}
 knobs_moved() {
   screen
   [ "$(pixel $((X + 341)) $((Y + 117)))" != 000000 ] || [ "$(pixel $((X + 742)) $((Y + 117)))" != 000000 ]
@@ -98,8 +104,25 @@ class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "[^"]*", "\([^"]*\)"$/\1/p'
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/assets/davrinex.desktop")
 [ -n "$class" ] && [ "$class" = "$wm_class" ] || fail "window class '$class', the desktop entry's '$wm_class'"
 say "window class $class, as the desktop entry says"
+# Motif hints: functions move, minimize, maximize, close (no resize);
+# decorations border, title, menu, minimize, maximize (no resize handles).
+hints=$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.* = //')
+[ "$hints" = "0x3, 0x3c, 0x7a, 0x0, 0x0" ] || fail "Motif hints '$hints'"
+size_hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+grep -q 'program specified minimum size: 871 by 265' <<<"$size_hints" || fail "no minimum size: $size_hints"
+! grep -q 'maximum size' <<<"$size_hints" || fail "a maximum size: $size_hints"
+say "the frame maximizes but does not resize"
+wait_for 30 knobs_centred || fail "the first tick did not draw the centred knobs"
+# Enlarged to the screen as a maximize does: everything stays at the top
+# left and the added area shows the window's colour.
+xdotool windowmove "$window" 0 0 windowsize "$window" 1280 1024
+X=0 Y=0
+sleep 1
+knobs_centred || fail "the stick view moved when the window was enlarged"
+[ "$(pixel 1100 600)" = "$(pixel 3 240)" ] || fail "the added area does not show the window's colour"
+say "enlarged to the screen: the controls stayed in place"
 close_and_expect_status_0
-say "closed at once: exit status 0"
+say "closed: exit status 0"
 
 start
 click 48 20 # Open
