@@ -1,11 +1,13 @@
 // The top-level Qt window that shows a ui::TForm: one widget per control
 // (control_views.h), placed by the layout in pixels, the form's caption and
-// icon, a client area of fixed size and the tab order of the layout. It
+// icon, a client area of fixed size and the tab order of the layout. A
+// local file dragged onto it goes to the form (TForm::UserOpenFile). It
 // adds no behaviour of its own; the form must outlive it.
 #pragma once
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -36,9 +38,20 @@ class FormWindow : public QWidget, public ui::ControlView {
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // Takes file drags from the controls too, the edit fields included, which
+  // would otherwise insert the file's name as text.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void focus_first_control();
+  // Whether a drag is a file the form takes now; the cursor shows it.
+  bool answer_drag(QDragMoveEvent* event);
+  // Hands the dropped file to the form once the drop is over, so that the
+  // program the file came from is not kept waiting by the Open command.
+  bool take_drop(QDropEvent* event);
 
   ui::TForm& form_;
   std::unordered_map<const ui::TControl*, QWidget*> widgets_;
