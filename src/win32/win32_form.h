@@ -1,6 +1,6 @@
 // Shows a form of the control layer as a native Win32 window with one
 // native control per layer control. User input becomes the layer's user
-// actions; program changes reach the native controls through
+// actions, a file dropped onto the window included; program changes reach the native controls through
 // ControlView::state_changed() without feeding back into the layer.
 #pragma once
 
@@ -55,6 +55,9 @@ class Win32Form {
   void ArrangeTabOrder();
   void ShowFormState();
   HFONT Font(const ui::TFont& font);
+  // A drop of files onto the window (WM_DROPFILES): the first goes to the
+  // form.
+  void DropFiles(HDROP drop);
 
   friend class NativeControl;
 
