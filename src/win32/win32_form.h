@@ -1,6 +1,6 @@
 // Shows a form of the control layer as a native Win32 window with one
 // native control per layer control. User input becomes the layer's user
-// actions, a file dropped onto the window included; program changes reach the native controls through
+// actions; program changes reach the native controls through
 // ControlView::state_changed() without feeding back into the layer.
 #pragma once
 

@@ -236,15 +236,24 @@ open_from_argument() {
   sleep 0.5
   find_client
   wait_for 30 selectors_filled || fail "the log named as the argument did not fill the selectors"
-  # Record 0 drawn by the Open command: the first tick never came, as the
-  # command switched the timer off.
-  wait_for 10 knobs_centred || fail "the log named as the argument was not drawn"
+  # Record 0 drawn by the Open command (the first tick never came: the
+  # command switched the timer off). With this mapping yaw and gas read the
+  # nick and roll columns, both at their centres in record 0, so the left
+  # knob is at home.
+  left_knob_home() {
+    screen
+    [ "$(pixel "$left_x" "$left_y")" = 000000 ] && [ "$(pixel $((left_x + 4)) "$left_y")" = C0C0C0 ]
+  }
+  wait_for 10 left_knob_home || fail "the log named as the argument was not drawn"
   xdotool search --name '^Davrinex$' >/dev/null 2>&1 && fail "an error box opened"
 
-  # The four selector fields and the two times, from the screen.
+  # The four selector fields, the two times and the stick view, from the
+  # screen.
   fields() {
     local prefix=$1 field x y
     screen
+    read -r x y < <(at 220 12)
+    /usr/bin/convert "$last" -crop "637x210+$x+$y" +repage "$work/$prefix-view.png"
     for field in roll:68:124 nick:68:148 yaw:68:172 gas:68:196 edit1:95:35 edit2:151:35; do
       IFS=: read -r name x y <<<"$field"
       read -r x y < <(at "$x" "$y")
@@ -274,9 +283,9 @@ open_from_argument() {
   xdotool key Return # the name the dialog starts from: the argument's full path
   wait_for 30 dialog_gone || fail "the file dialog did not accept the argument's name"
   wait_for 30 selectors_filled || fail "the dialog's Open did not fill the selectors"
-  wait_for 10 knobs_centred || fail "the dialog's Open did not draw record 0"
+  wait_for 10 left_knob_home || fail "the dialog's Open did not draw record 0"
   fields dialog
-  for a in roll nick yaw gas edit1 edit2; do
+  for a in roll nick yaw gas edit1 edit2 view; do
     [ "$(differing "$work/argument-$a.png" "$work/dialog-$a.png")" = 0 ] ||
       fail "$a differs between the argument and the dialog (see $work/argument-$a.png, $work/dialog-$a.png)"
   done

@@ -76,8 +76,8 @@ TEST(ShellFiles, ANameOutsideTheCodePageStillOpens) {
   // A CJK character, which neither Windows-1250 nor 1252 holds.
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
-  const std::wstring path = std::wstring(folder) + L"davrinex-\x4E00-" +
-                            std::to_wstring(GetCurrentProcessId()) + L".csv";
+  const std::wstring path =
+      std::wstring(folder) + L"davrinex-\x4E00-" + std::to_wstring(GetCurrentProcessId()) + L".csv";
   HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(created, INVALID_HANDLE_VALUE);
@@ -87,8 +87,8 @@ TEST(ShellFiles, ANameOutsideTheCodePageStillOpens) {
   const std::optional<std::string> name = FirstDroppedFile(drop);
   GlobalFree(drop);
   ASSERT_TRUE(name.has_value());
-  HANDLE opened = CreateFileA(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE opened = CreateFileA(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(opened, INVALID_HANDLE_VALUE) << *name;
   if (opened != INVALID_HANDLE_VALUE) {
     CloseHandle(opened);
