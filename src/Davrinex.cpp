@@ -45,7 +45,12 @@ int main(int argc, char* argv[]) {
   application.SetTitle("Davrinex");
   DecimalSeparator = platform::read_decimal_separator();
 
-  settings::FileRegistry registry(settings::default_store_path(), show_notice);
+  // A notice box is modal like the error box: no file is taken while it is
+  // open.
+  settings::FileRegistry registry(settings::default_store_path(),
+                                  [&application](const std::string& message) {
+                                    application.RunModal([&] { show_notice(message); });
+                                  });
 
   // The form outlives its window: the window's widgets detach from the
   // controls when they go.
