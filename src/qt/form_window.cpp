@@ -101,9 +101,13 @@ FormWindow::FormWindow(ui::TForm& form, QWidget* parent) : QWidget(parent), form
   form_.SetView(this);
   state_changed();
 
+  // The edit fields take drops of their own (text); the other controls
+  // leave drops to the window.
   setAcceptDrops(true);
   for (QWidget* child : findChildren<QWidget*>()) {
-    child->installEventFilter(this);
+    if (child->acceptDrops()) {
+      child->installEventFilter(this);
+    }
   }
 }
 
@@ -209,25 +213,23 @@ void accept_without_moving(QDropEvent& event) {
 
 }  // namespace
 
-bool FormWindow::answer_drag(QDragMoveEvent* event) {
+void FormWindow::answer_drag(QDragMoveEvent* event) {
   if (!acceptable_file(*event, form_)) {
     event->ignore();
-    return false;
+    return;
   }
   accept_without_moving(*event);
-  return true;
 }
 
-bool FormWindow::take_drop(QDropEvent* event) {
+void FormWindow::take_drop(QDropEvent* event) {
   const std::optional<std::string> file = acceptable_file(*event, form_);
   if (!file) {
     event->ignore();
-    return false;
+    return;
   }
   accept_without_moving(*event);
   QMetaObject::invokeMethod(
       this, [this, name = *file] { form_.UserOpenFile(name); }, Qt::QueuedConnection);
-  return true;
 }
 
 }  // namespace davrinex::qt

@@ -7,7 +7,6 @@
 
 #include <QWidget>
 #include <functional>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -47,11 +46,12 @@ class FormWindow : public QWidget, public ui::ControlView {
 
  private:
   void focus_first_control();
-  // Whether a drag is a file the form takes now; the cursor shows it.
-  bool answer_drag(QDragMoveEvent* event);
+  // Accepts a drag of a file that the form takes now, refuses any other;
+  // the cursor shows which.
+  void answer_drag(QDragMoveEvent* event);
   // Hands the dropped file to the form once the drop is over, so that the
   // program the file came from is not kept waiting by the Open command.
-  bool take_drop(QDropEvent* event);
+  void take_drop(QDropEvent* event);
 
   ui::TForm& form_;
   std::unordered_map<const ui::TControl*, QWidget*> widgets_;

@@ -49,13 +49,14 @@ void TApplication::ShowException(const std::exception& error) {
 }
 
 void TApplication::RunModal(const std::function<void()>& show) {
-  struct Open {
+  // Counted down also when `show` ends in an error.
+  struct Counted {
     int& count;
-    explicit Open(int& c) : count(c) { ++count; }
-    ~Open() { --count; }
-    Open(const Open&) = delete;
-    Open& operator=(const Open&) = delete;
-  } open(modal_count_);
+    explicit Counted(int& c) : count(c) { ++count; }
+    ~Counted() { --count; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+  } counted(modal_count_);
   show();
 }
 
