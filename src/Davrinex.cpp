@@ -1,16 +1,21 @@
 // Start-up and exit: the application titled "Davrinex", the main window made
 // from its layout with the playback timer armed, then the message loop
-// until the window is closed. A window that cannot be made ends the program
-// after the "Application Error" box, with status 1.
+// until the window is closed. A file named as the first argument is opened
+// once the window shows, as if it had been chosen in the file dialog. A
+// window that cannot be made ends the program after the "Application
+// Error" box, with status 1.
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Unit1.h"
 #include "platform/regional.h"
 #include "qt/form_window.h"
+#include "qt/open_file.h"
 #include "qt/qt_platform.h"
 #include "qt/startup_error.h"
 #include "settings/file_registry.h"
@@ -40,7 +45,12 @@ int main(int argc, char* argv[]) {
   application.SetTitle("Davrinex");
   DecimalSeparator = platform::read_decimal_separator();
 
-  settings::FileRegistry registry(settings::default_store_path(), show_notice);
+  // A notice box is modal like the error box: no file is taken while it is
+  // open.
+  settings::FileRegistry registry(settings::default_store_path(),
+                                  [&application](const std::string& message) {
+                                    application.RunModal([&] { show_notice(message); });
+                                  });
 
   // The form outlives its window: the window's widgets detach from the
   // controls when they go.
@@ -59,6 +69,10 @@ int main(int argc, char* argv[]) {
   window->set_on_locale_change([] { DecimalSeparator = platform::read_decimal_separator(); });
 
   window->show();
+  // QApplication has taken its own options out of the arguments by now.
+  if (const std::optional<std::string> file = qt::file_argument(argc, argv)) {
+    QTimer::singleShot(0, window.get(), [&form, name = *file] { form->UserOpenFile(name); });
+  }
   QApplication::exec();
   return 0;
 }

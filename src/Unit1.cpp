@@ -222,6 +222,9 @@ TForm1::TForm1(ui::TApplication& application, settings::Registry& registry)
   for (ui::TCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) {
     box->OnClick = reg_update;
   }
+  OnOpenFile = [this](ui::TObject* sender, const std::string& file_name) {
+    FormOpenFile(sender, file_name);
+  };
 
   Form1 = this;
   // Arming the timer comes last: from here on ticks are due. A refused
@@ -242,6 +245,14 @@ TForm1::~TForm1() {
 }
 
 void TForm1::Button1Click(ui::TObject* /*Sender*/) {
+  Open_log(std::nullopt);
+}
+
+void TForm1::FormOpenFile(ui::TObject* /*Sender*/, const std::string& FileName) {
+  Open_log(FileName);
+}
+
+void TForm1::Open_log(const std::optional<std::string>& FileName) {
   // Reset, before the user chooses anything.
   Timer1->SetEnabled(false);
   Button2->SetCaption("Play");
@@ -258,10 +269,13 @@ void TForm1::Button1Click(ui::TObject* /*Sender*/) {
   Button2->SetEnabled(false);
   Button3->SetEnabled(false);
 
-  // A cancelled dialog leaves the window reset, as a file without records
-  // does: completing on the reset state would enable Play on no log and
-  // let the next reverse click save -1 over the whole saved mapping.
-  if (!OpenDialog1->Execute()) {
+  // A file handed over stands for the dialog's answer. A cancelled dialog
+  // leaves the window reset, as a file without records does: completing on
+  // the reset state would enable Play on no log and let the next reverse
+  // click save -1 over the whole saved mapping.
+  if (FileName) {
+    OpenDialog1->SetFileName(*FileName);
+  } else if (!OpenDialog1->Execute()) {
     return;
   }
   const std::int32_t line_count =

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "presentation/bitmap.h"
 #include "settings/registry.h"
@@ -55,6 +57,9 @@ class TForm1 : public ui::TForm {
 
   // Handlers.
   void Button1Click(ui::TObject* Sender);
+  // A file dropped onto the window or named on the command line: the Open
+  // command with that name in place of the dialog's answer.
+  void FormOpenFile(ui::TObject* Sender, const std::string& FileName);
   void TrackBar1Change(ui::TObject* Sender);
   void TrackBar2Change(ui::TObject* Sender);
   void Button3Click(ui::TObject* Sender);
@@ -72,6 +77,10 @@ class TForm1 : public ui::TForm {
   void RegRestore(std::int32_t separators);
 
  private:
+  // The Open command. Without a file name it asks the file dialog; with
+  // one, that name is taken as if the user had accepted it there.
+  void Open_log(const std::optional<std::string>& FileName);
+
   settings::Registry& registry_;
 };
 

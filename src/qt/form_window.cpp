@@ -1,6 +1,8 @@
 #include "qt/form_window.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
@@ -10,6 +12,7 @@
 #include "assets.h"
 #include "qt/control_views.h"
 #include "qt/cp1250.h"
+#include "qt/open_file.h"
 #include "qt/window_font.h"
 
 namespace davrinex::qt {
@@ -98,6 +101,15 @@ FormWindow::FormWindow(ui::TForm& form, QWidget* parent) : QWidget(parent), form
   sizing_ = frame_sizing();
   form_.SetView(this);
   state_changed();
+
+  // The edit fields take drops of their own (text); the other controls
+  // leave drops to the window.
+  setAcceptDrops(true);
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child->acceptDrops()) {
+      child->installEventFilter(this);
+    }
+  }
 }
 
 FormWindow::~FormWindow() {
@@ -156,6 +168,84 @@ void FormWindow::changeEvent(QEvent* event) {
     on_locale_change_();
   }
   QWidget::changeEvent(event);
+}
+
+void FormWindow::dragEnterEvent(QDragEnterEvent* event) {
+  answer_drag(event);
+}
+
+void FormWindow::dragMoveEvent(QDragMoveEvent* event) {
+  answer_drag(event);
+}
+
+void FormWindow::dropEvent(QDropEvent* event) {
+  take_drop(event);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      // Other drags (text onto an edit field) stay the control's.
+      if (drag->mimeData() != nullptr && dropped_file(*drag->mimeData())) {
+        answer_drag(drag);
+        return true;
+      }
+      break;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (drop->mimeData() != nullptr && dropped_file(*drop->mimeData())) {
+        take_drop(drop);
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// The file of a drag that the form takes now, with the action to accept it
+// by: a copy or a link, never a move, which would let the program the file
+// came from delete it.
+std::optional<std::string> acceptable_file(const QDropEvent& event, const ui::TForm& form) {
+  if (event.mimeData() == nullptr || !form.AcceptsFiles() ||
+      (event.possibleActions() & (Qt::CopyAction | Qt::LinkAction)) == 0) {
+    return std::nullopt;
+  }
+  return dropped_file(*event.mimeData());
+}
+
+void accept_without_moving(QDropEvent& event) {
+  event.setDropAction((event.possibleActions() & Qt::CopyAction) != 0 ? Qt::CopyAction
+                                                                      : Qt::LinkAction);
+  event.accept();
+}
+
+}  // namespace
+
+void FormWindow::answer_drag(QDragMoveEvent* event) {
+  if (!acceptable_file(*event, form_)) {
+    event->ignore();
+    return;
+  }
+  accept_without_moving(*event);
+}
+
+void FormWindow::take_drop(QDropEvent* event) {
+  const std::optional<std::string> file = acceptable_file(*event, form_);
+  if (!file) {
+    event->ignore();
+    return;
+  }
+  accept_without_moving(*event);
+  QMetaObject::invokeMethod(
+      this, [this, name = *file] { form_.UserOpenFile(name); }, Qt::QueuedConnection);
 }
 
 }  // namespace davrinex::qt

@@ -1,6 +1,7 @@
 // The top-level Qt window that shows a ui::TForm: one widget per control
 // (control_views.h), placed by the layout in pixels, the form's caption and
-// icon, a client area of fixed size and the tab order of the layout. It
+// icon, a client area of fixed size and the tab order of the layout. A
+// local file dragged onto it goes to the form (TForm::UserOpenFile). It
 // adds no behaviour of its own; the form must outlive it.
 #pragma once
 
@@ -37,9 +38,21 @@ class FormWindow : public QWidget, public ui::ControlView {
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // Takes file drags from the controls too, the edit fields included, which
+  // would otherwise insert the file's name as text.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void focus_first_control();
+  // Accepts a drag of a file that the form takes now, refuses any other;
+  // the cursor shows which.
+  void answer_drag(QDragMoveEvent* event);
+  // Hands the dropped file to the form once the drop is over, so that the
+  // program the file came from is not kept waiting by the Open command.
+  void take_drop(QDropEvent* event);
 
   ui::TForm& form_;
   std::unordered_map<const ui::TControl*, QWidget*> widgets_;

@@ -45,7 +45,19 @@ void TApplication::RunEvent(const std::function<void()>& event) {
 void TApplication::ShowException(const std::exception& error) {
   MessageBoxBackend& box = platform_.message_box();
   box.cancel_mouse_capture();
-  box.show(ErrorBoxText(error.what()), title_, MessageIcon::stop);
+  RunModal([&] { box.show(ErrorBoxText(error.what()), title_, MessageIcon::stop); });
+}
+
+void TApplication::RunModal(const std::function<void()>& show) {
+  // Counted down also when `show` ends in an error.
+  struct Counted {
+    int& count;
+    explicit Counted(int& c) : count(c) { ++count; }
+    ~Counted() { --count; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+  } counted(modal_count_);
+  show();
 }
 
 void TComponent::RunEvent(const std::function<void()>& event) {
@@ -342,7 +354,8 @@ bool TOpenDialog::Execute() {
   if (backend_ == nullptr) {
     return false;
   }
-  std::optional<std::string> accepted = backend_->run(file_name_);
+  std::optional<std::string> accepted;
+  Owner().Application().RunModal([&] { accepted = backend_->run(file_name_); });
   if (!accepted) {
     return false;
   }
@@ -359,6 +372,22 @@ TForm::~TForm() {
   while (!components_.empty()) {
     components_.pop_back();
   }
+}
+
+bool TForm::AcceptsFiles() const {
+  return OnOpenFile && !application_.ModalOpen();
+}
+
+bool TForm::UserOpenFile(const std::string& file_name) {
+  if (!AcceptsFiles()) {
+    return false;
+  }
+  RunEvent([this, &file_name] {
+    // Through a copy, as Notify() does for the other handlers.
+    TOpenFileEvent running = OnOpenFile;
+    running(this, file_name);
+  });
+  return true;
 }
 
 void TForm::SetClientSize(int width, int height) {

@@ -60,9 +60,17 @@ class TApplication {
   // ErrorBoxText() titled with Title(), an OK button and the stop icon.
   void ShowException(const std::exception& error);
 
+  // True while a modal dialog or box of the program is open (the file
+  // dialog, an error box): the main window then takes no user input.
+  bool ModalOpen() const { return modal_count_ > 0; }
+  // Runs `show`, which shows a modal dialog or box and waits for it, with
+  // ModalOpen() true.
+  void RunModal(const std::function<void()>& show);
+
  private:
   Platform& platform_;
   std::string title_;
+  int modal_count_ = 0;  // modal dialogs and boxes open, one inside another
 };
 
 enum class FontColour { window_text, black };
@@ -324,12 +332,18 @@ class TOpenDialog : public TComponent {
   // full path; false on a cancel, which leaves FileName() as it was.
   bool Execute();
   const std::string& FileName() const { return file_name_; }
+  // The name the dialog starts from next time, as if the user had accepted
+  // it.
+  void SetFileName(std::string file_name) { file_name_ = std::move(file_name); }
 
  private:
   std::string filter_;
   std::string file_name_;
   std::unique_ptr<FileDialogBackend> backend_;
 };
+
+// A file handed to the window without the file dialog.
+using TOpenFileEvent = std::function<void(TObject* Sender, const std::string& FileName)>;
 
 // The window. It owns its components; they live as long as it does.
 class TForm : public TControl {
@@ -338,6 +352,17 @@ class TForm : public TControl {
   ~TForm() override;
 
   TApplication& Application() const { return application_; }
+
+  // Runs for a file that the user hands to the window without its file
+  // dialog: dropped onto it, or named on the command line.
+  TOpenFileEvent OnOpenFile;
+  // True when a file handed over now is taken: OnOpenFile is set and no
+  // modal dialog or box is open. A binding shows its drag cursor by it.
+  bool AcceptsFiles() const;
+  // The user hands the window a file (a full path): runs OnOpenFile as one
+  // event, whose errors go to the default error box. Ignored, giving false,
+  // while AcceptsFiles() is false.
+  bool UserOpenFile(const std::string& file_name);
 
   int ClientWidth() const { return client_width_; }
   int ClientHeight() const { return client_height_; }

@@ -1,17 +1,20 @@
 // The program's entry point on Windows: titles the application, creates the
 // main window TForm1 over the Win32 platform and the real registry, shows
-// it, puts the focus on "Open" and runs the message loop until the window
-// is closed.
+// it, puts the focus on "Open", opens the file named as the first argument,
+// if any, as if it had been chosen in the file dialog, and runs the message
+// loop until the window is closed.
 #include <windows.h>
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Unit1.h"
 #include "platform/regional.h"
 #include "settings/win_registry.h"
 #include "ui/controls.h"
+#include "win32/shell_files.h"
 #include "win32/win32_form.h"
 #include "win32/win32_platform.h"
 
@@ -54,6 +57,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   window->OnSettingChange = [] { DecimalSeparator = platform::read_decimal_separator(); };
   window->OnDestroy = [] { PostQuitMessage(0); };
   window->Show(show_command);
+  // Explorer passes a log opened with the program, or dropped onto its
+  // icon, as the first argument.
+  if (const std::optional<std::string> file = win32::FileArgument(GetCommandLineW())) {
+    form->UserOpenFile(*file);
+  }
 
   MSG message;
   // The wide calls: a typed letter reaches the Unicode windows whole, in

@@ -1,12 +1,15 @@
 #include "win32/win32_form.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ui/item_text.h"
 #include "win32/wide_text.h"
+#include "win32/shell_files.h"
 
 namespace davrinex::win32 {
 namespace {
@@ -517,6 +520,8 @@ Win32Form::Win32Form(ui::TForm& form, Win32Platform& platform, HICON icon)
   form_view_ = std::make_unique<FormViewImpl>([this] { ShowFormState(); });
   form_.SetView(form_view_.get());
   platform_.SetOwnerWindow(window_);
+  // Files dragged from Explorer; the form decides whether it takes them.
+  DragAcceptFiles(window_, TRUE);
 }
 
 Win32Form::~Win32Form() {
@@ -748,6 +753,9 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_DROPFILES:
+      DropFiles(reinterpret_cast<HDROP>(wparam));
+      return 0;
     case WM_SETTINGCHANGE:
       if (OnSettingChange) {
         OnSettingChange();
@@ -785,6 +793,17 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+// The shell posts the drop once it is over, so the Open command that it
+// runs keeps no other program waiting. While a modal dialog or box is
+// open the form ignores it.
+void Win32Form::DropFiles(HDROP drop) {
+  const std::optional<std::string> file = FirstDroppedFile(drop);
+  DragFinish(drop);
+  if (file) {
+    form_.UserOpenFile(*file);
+  }
 }
 
 }  // namespace davrinex::win32

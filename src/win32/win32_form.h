@@ -60,6 +60,9 @@ class Win32Form {
   void ArrangeTabOrder();
   void ShowFormState();
   HFONT Font(const ui::TFont& font);
+  // A drop of files onto the window (WM_DROPFILES): the first goes to the
+  // form.
+  void DropFiles(HDROP drop);
 
   friend class NativeControl;
 

@@ -550,5 +550,46 @@ TEST_F(ControlsTest, TheDialogRemembersTheLastAcceptedName) {
   EXPECT_THAT(platform.dialog().shown(), ElementsAre("", "/logs/flight.csv", "/logs/flight.csv"));
 }
 
+// --- Files handed to the window ---------------------------------------------
+
+TEST_F(ControlsTest, AFileHandedOverRunsTheHandlerAsOneEvent) {
+  EXPECT_FALSE(form.AcceptsFiles());
+  EXPECT_FALSE(form.UserOpenFile("/logs/flight.csv"));  // no handler
+
+  std::vector<std::string> names;
+  form.OnOpenFile = [&](TObject* sender, const std::string& name) {
+    EXPECT_EQ(sender, &form);
+    names.push_back(name);
+    throw std::runtime_error("File not found");
+  };
+  EXPECT_TRUE(form.AcceptsFiles());
+  EXPECT_TRUE(form.UserOpenFile("/logs/flight.csv"));
+  EXPECT_THAT(names, ElementsAre("/logs/flight.csv"));
+  EXPECT_THAT(Boxes(), ElementsAre("File not found."));
+}
+
+TEST_F(ControlsTest, NoFileIsTakenWhileTheDialogOrABoxIsOpen) {
+  auto* dialog = form.Create<TOpenDialog>("OpenDialog1");
+  int handled = 0;
+  form.OnOpenFile = [&](TObject*, const std::string&) { ++handled; };
+  std::vector<bool> taken;
+  platform.dialog().cancel([&] {
+    EXPECT_TRUE(application.ModalOpen());
+    taken.push_back(form.UserOpenFile("/logs/a.csv"));
+    // A box inside the dialog, and the dialog still open after it.
+    application.ShowException(std::runtime_error("inner"));
+    taken.push_back(form.UserOpenFile("/logs/b.csv"));
+  });
+  platform.boxes().while_open = [&](const davrinex::testing::CapturedMessageBox::Box&) {
+    taken.push_back(form.AcceptsFiles());
+  };
+  EXPECT_FALSE(dialog->Execute());
+  EXPECT_THAT(taken, ElementsAre(false, false, false));
+  EXPECT_EQ(handled, 0);
+  EXPECT_FALSE(application.ModalOpen());
+  EXPECT_TRUE(form.UserOpenFile("/logs/c.csv"));
+  EXPECT_EQ(handled, 1);
+}
+
 }  // namespace
 }  // namespace davrinex::ui

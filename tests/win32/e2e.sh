@@ -229,3 +229,101 @@ kill "$watchdog" 2>/dev/null || true
 [ "$status" -eq 0 ] || fail "exit status $status (143: it did not end)"
 wineserver -w
 say "closed; exit status 0"
+
+# Started with a log as its argument, as Explorer starts it for a log opened
+# with the program or dropped onto its icon: the log opens once the window
+# shows, with the saved mapping applied, and a further argument is ignored.
+# The same log accepted in the file dialog afterwards (the dialog starts from
+# its full name) must leave the same selectors and times.
+open_from_argument() {
+  local c
+  wine reg delete 'HKLM\SOFTWARE\Orv\Davrinex' /f >/dev/null 2>&1 || true
+  # roll from Gas, nick from Yaw, yaw from Nick, gas from Roll; nick reversed.
+  for c in roll:3:0 nick:2:1 yaw:1:0 gas:0:0; do
+    IFS=: read -r name pos rev <<<"$c"
+    wine reg add 'HKLM\SOFTWARE\Orv\Davrinex' /v "${name}_pos" /t REG_DWORD /d "$pos" /f >/dev/null 2>&1
+    wine reg add 'HKLM\SOFTWARE\Orv\Davrinex' /v "${name}_rev" /t REG_DWORD /d "$rev" /f >/dev/null 2>&1
+  done
+  wineserver -w
+
+  say "starting $exe with 'examples\\flight.csv' and a second argument"
+  (
+    cd "$root"
+    exec env "${regional[@]}" wine "$exe" 'examples\flight.csv' 'second.csv'
+  ) >"$work/wine-argument.log" 2>&1 &
+  program=$!
+  pids+=($program)
+  wait_for 60 window_there || fail "no window 'Davrinex V1.0' when started with an argument"
+  sleep 0.5
+  find_client
+  wait_for 30 selectors_filled || fail "the log named as the argument did not fill the selectors"
+  # Record 0 drawn by the Open command (the first tick never came: the
+  # command switched the timer off). With this mapping yaw and gas read the
+  # nick and roll columns, both at their centres in record 0, so the left
+  # knob is at home.
+  left_knob_home() {
+    screen
+    [ "$(pixel "$left_x" "$left_y")" = 000000 ] && [ "$(pixel $((left_x + 4)) "$left_y")" = C0C0C0 ]
+  }
+  wait_for 10 left_knob_home || fail "the log named as the argument was not drawn"
+  xdotool search --name '^Davrinex$' >/dev/null 2>&1 && fail "an error box opened"
+
+  # The four selector fields, the two times and the stick view, from the
+  # screen.
+  fields() {
+    local prefix=$1 field x y
+    screen
+    read -r x y < <(at 220 12)
+    /usr/bin/convert "$last" -crop "637x210+$x+$y" +repage "$work/$prefix-view.png"
+    for field in roll:68:124 nick:68:148 yaw:68:172 gas:68:196 edit1:95:35 edit2:151:35; do
+      IFS=: read -r name x y <<<"$field"
+      read -r x y < <(at "$x" "$y")
+      if [ "${name#edit}" = "$name" ]; then
+        /usr/bin/convert "$last" -crop "60x12+$x+$y" +repage "$work/$prefix-$name.png"
+      else
+        /usr/bin/convert "$last" -crop "41x15+$x+$y" +repage "$work/$prefix-$name.png"
+      fi
+    done
+  }
+  differing() { /usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true; }
+  fields argument
+  local a b
+  for a in roll nick yaw gas; do
+    for b in roll nick yaw gas; do
+      [ "$a" = "$b" ] || [ "$(differing "$work/argument-$a.png" "$work/argument-$b.png")" != 0 ] ||
+        fail "the $a and $b selectors show the same name: the saved mapping was not applied"
+    done
+  done
+  [ "$(differing "$work/argument-edit1.png" "$work/argument-edit2.png")" != 0 ] ||
+    fail "the current and the total time read the same"
+  say "the argument opened the log: four different columns selected, times shown"
+
+  click 48 20 # Open
+  wait_for 30 dialog_there || fail "no file dialog after the argument"
+  sleep 1
+  xdotool key Return # the name the dialog starts from: the argument's full path
+  wait_for 30 dialog_gone || fail "the file dialog did not accept the argument's name"
+  wait_for 30 selectors_filled || fail "the dialog's Open did not fill the selectors"
+  wait_for 10 left_knob_home || fail "the dialog's Open did not draw record 0"
+  fields dialog
+  for a in roll nick yaw gas edit1 edit2 view; do
+    [ "$(differing "$work/argument-$a.png" "$work/dialog-$a.png")" = 0 ] ||
+      fail "$a differs between the argument and the dialog (see $work/argument-$a.png, $work/dialog-$a.png)"
+  done
+  say "the dialog opened the same log to the same selectors and times"
+
+  find_client
+  xdotool mousemove "$close_x" "$close_y" click 1
+  (
+    sleep 30
+    kill "$program" 2>/dev/null
+  ) &
+  watchdog=$!
+  status=0
+  wait "$program" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+  [ "$status" -eq 0 ] || fail "exit status $status after the argument run"
+  wineserver -w
+  say "closed; exit status 0"
+}
+open_from_argument
