@@ -77,10 +77,16 @@ struct PlaybackCounters {
 };
 std::optional<PlaybackCounters> counters_after_load(std::int32_t line_count);
 
+// The separator of a log's fields, header and records alike: a comma when
+// the header holds no semicolon and at least one comma (the logs of radio
+// firmware), else a semicolon.
+char log_separator(std::string_view header);
+
 // The column names of a header line and its separator count.
 struct HeaderColumns {
   std::vector<std::string> names;  // header fields 1..n without double quotes
-  std::int32_t separators = 0;     // n, the number of semicolons
+  std::int32_t separators = 0;     // n, the number of separators
+  char separator = ';';            // as log_separator gives it
 };
 HeaderColumns Split_header(std::string_view header);
 
