@@ -288,6 +288,7 @@ void TForm1::Open_log(const std::optional<std::string>& FileName) {
   CurrentFrame = counters->current_frame;
 
   const HeaderColumns header = Split_header(LogLines[0]);
+  record_separator_ = header.separator;
   for (const std::string& name : header.names) {
     for (ui::TComboBox* selector : selectors) {
       selector->AddItem(name);
@@ -369,7 +370,7 @@ void TForm1::Get_stick() {
     mapping.selector_index[channel] = selectors[channel]->ItemIndex();
     mapping.reversed[channel] = boxes[channel]->Checked();
   }
-  StickValues = decode_record(LogLines[line], mapping, StickValues);
+  StickValues = decode_record(LogLines[line], mapping, StickValues, record_separator_);
 }
 
 void TForm1::drawstick() {

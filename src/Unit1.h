@@ -82,6 +82,9 @@ class TForm1 : public ui::TForm {
   void Open_log(const std::optional<std::string>& FileName);
 
   settings::Registry& registry_;
+  // The field separator of the log whose header filled the selectors, so
+  // that a tick decodes without looking at the header again.
+  char record_separator_ = ';';
 };
 
 // The process-wide values, from start-up to exit.

@@ -1,5 +1,6 @@
 // Decoding one record of five fields, against the least any decoder does:
-// splitting the line at its semicolons and parsing the four numbers.
+// splitting the line at its semicolons and parsing the four numbers; and a
+// radio's record of 34 fields, at commas and at semicolons.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -45,6 +46,29 @@ void BM_SplitAndFromChars(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SplitAndFromChars);
+
+// A record of a radio's comma-separated log, CH1(us) to CH4(us) in fields
+// 25 to 28 of 34, and the same record at semicolons.
+const std::string kRadioRecord =
+    "2026-05-12,14:33:35.400,-50,-55,100,9,1,6,100,-60,100,10,5.1,274,15.1,-130,86,-84,54,0,1,0,"
+    "-1,-1,0x0000000000000001,1527,1543,1458,1435,2012,1500,988,988,8.0";
+
+void BM_DecodeRadioRecord(benchmark::State& state) {
+  const char separator = static_cast<char>(state.range(0));
+  std::string record = kRadioRecord;
+  for (char& c : record) {
+    c = c == ',' ? separator : c;
+  }
+  davrinex::ChannelMapping mapping;
+  mapping.selector_index = {24, 25, 27, 26};
+  davrinex::StickPositions values{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(record.data());
+    values = davrinex::decode_record(record, mapping, values, separator);
+    benchmark::DoNotOptimize(values);
+  }
+}
+BENCHMARK(BM_DecodeRadioRecord)->Arg(',')->Arg(';');
 
 }  // namespace
 

@@ -39,18 +39,28 @@ std::optional<PlaybackCounters> counters_after_load(std::int32_t line_count) {
   return PlaybackCounters{static_cast<std::uint16_t>(line_count - 2), 0};
 }
 
+char log_separator(std::string_view header) {
+  // Any semicolon keeps the semicolon, so that every log that reads at
+  // semicolons keeps reading so, whatever commas its names hold.
+  if (header.find(';') == std::string_view::npos && header.find(',') != std::string_view::npos) {
+    return ',';
+  }
+  return ';';
+}
+
 HeaderColumns Split_header(std::string_view header) {
   HeaderColumns columns;
+  columns.separator = log_separator(header);
   std::string name;
   for (const char c : header) {
     if (c == '"') {
       continue;
     }
-    if (c != ';') {
+    if (c != columns.separator) {
       name.push_back(c);
       continue;
     }
-    // Field 0, the text before the first semicolon, is never a column name.
+    // Field 0, the text before the first separator, is never a column name.
     if (columns.separators > 0) {
       columns.names.push_back(std::move(name));
     }

@@ -66,7 +66,9 @@ class ByteSource {
 
 // Reads the whole source into the store by the line rules of the log file
 // (CR or CR LF ends a line, an LF alone is an ordinary character, Ctrl-Z ends
-// the data) and closes it. Gives the number of lines read, at least 1.
+// the data) and closes it. Data whose first line end is an LF without a CR
+// before it has LF or CR LF line ends instead, a CR alone being an ordinary
+// character. Gives the number of lines read, at least 1.
 // On failure lines already complete stay stored, and the error passes on.
 std::int32_t Load_log(ByteSource& file, LineStore& store);
 
@@ -77,10 +79,16 @@ struct PlaybackCounters {
 };
 std::optional<PlaybackCounters> counters_after_load(std::int32_t line_count);
 
+// The separator of a log's fields, header and records alike: a comma when
+// the header holds no semicolon and at least one comma (the logs of radio
+// firmware), else a semicolon.
+char log_separator(std::string_view header);
+
 // The column names of a header line and its separator count.
 struct HeaderColumns {
   std::vector<std::string> names;  // header fields 1..n without double quotes
-  std::int32_t separators = 0;     // n, the number of semicolons
+  std::int32_t separators = 0;     // n, the number of separators
+  char separator = ';';            // as log_separator gives it
 };
 HeaderColumns Split_header(std::string_view header);
 

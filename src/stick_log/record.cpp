@@ -97,7 +97,7 @@ std::int32_t scale_and_limit(std::int32_t value, Channel channel) {
 }
 
 StickPositions decode_record(std::string_view line, const ChannelMapping& mapping,
-                             const StickPositions& current) {
+                             const StickPositions& current, char separator) {
   if (line.empty()) {
     return current;
   }
@@ -111,17 +111,17 @@ StickPositions decode_record(std::string_view line, const ChannelMapping& mappin
   std::array<std::string_view, kChannelCount> text{};
   std::size_t start = 0;
   for (std::int64_t field = 0; field <= last_column; ++field) {
-    const std::size_t semicolon = line.find(';', start);
-    const std::string_view field_text = line.substr(start, semicolon - start);
+    const std::size_t end = line.find(separator, start);
+    const std::string_view field_text = line.substr(start, end - start);
     for (std::size_t c = 0; c < kChannelCount; ++c) {
       if (column[c] == field) {
         text[c] = field_text;
       }
     }
-    if (semicolon == std::string_view::npos) {
+    if (end == std::string_view::npos) {
       break;
     }
-    start = semicolon + 1;
+    start = end + 1;
   }
 
   StickPositions values{};

@@ -30,8 +30,9 @@ std::int32_t convert_number(std::string_view text);
 // Scales a converted value to a stick deflection and limits it to -110..110.
 std::int32_t scale_and_limit(std::int32_t value, Channel channel);
 
-// Decodes a record line. An empty line gives `current` unchanged.
+// Decodes a record line whose fields are divided at `separator`, the one of
+// its log's header (log_separator). An empty line gives `current` unchanged.
 StickPositions decode_record(std::string_view line, const ChannelMapping& mapping,
-                             const StickPositions& current);
+                             const StickPositions& current, char separator = ';');
 
 }  // namespace davrinex

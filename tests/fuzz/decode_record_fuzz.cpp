@@ -1,8 +1,10 @@
 // Number conversion against std::from_chars, and record decoding on
-// arbitrary lines and mappings. The first five bytes choose the mapping.
+// arbitrary lines and mappings, at semicolons and at commas. The first five
+// bytes choose the mapping.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "stick_log/record.h"
@@ -82,6 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.size() > 5 && (v < -110 || v > 110)) {
       std::abort();
     }
+  }
+  // Neither separator is part of a number: a line read at commas decodes as
+  // the same line with commas and semicolons swapped read at semicolons.
+  std::string swapped(text.substr(5));
+  for (char& c : swapped) {
+    c = c == ',' ? ';' : c == ';' ? ',' : c;
+  }
+  if (davrinex::decode_record(text.substr(5), mapping, before, ',') !=
+      davrinex::decode_record(swapped, mapping, before)) {
+    std::abort();
   }
   return 0;
 }

@@ -1,5 +1,7 @@
-// Split_header on arbitrary text: the names are the fields after the first
-// semicolon, without double quotes, and the count is that of the semicolons.
+// Split_header on arbitrary text: the separator is a comma when the header
+// holds no semicolon and a comma, else a semicolon; the names are the fields
+// after the first separator, without double quotes, and the count is that
+// of the separators.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,20 +13,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string header(reinterpret_cast<const char*>(data), size);
   const davrinex::HeaderColumns columns = davrinex::Split_header(header);
 
-  std::string unquoted = header;
-  unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
-  const auto semicolons = std::count(header.begin(), header.end(), ';');
-  if (columns.separators != semicolons) {
+  const bool commas =
+      header.find(';') == std::string::npos && header.find(',') != std::string::npos;
+  const char separator = commas ? ',' : ';';
+  if (columns.separator != separator) {
     std::abort();
   }
-  if (columns.names.size() != static_cast<std::size_t>(std::max<long>(semicolons, 1))) {
+  std::string unquoted = header;
+  unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
+  const auto count = std::count(header.begin(), header.end(), separator);
+  if (columns.separators != count) {
+    std::abort();
+  }
+  if (columns.names.size() != static_cast<std::size_t>(std::max<long>(count, 1))) {
     std::abort();
   }
   std::string joined;
   for (std::size_t i = 0; i < columns.names.size(); ++i) {
-    joined += (i > 0 ? ";" : "") + columns.names[i];
+    joined += (i > 0 ? std::string(1, separator) : "") + columns.names[i];
   }
-  const std::size_t first = unquoted.find(';');
+  const std::size_t first = unquoted.find(separator);
   if (joined != (first == std::string::npos ? unquoted : unquoted.substr(first + 1))) {
     std::abort();
   }

@@ -58,6 +58,26 @@ INSTANTIATE_TEST_SUITE_P(
                                255},
                     NumberCase{"0", 0}, NumberCase{"-0", 0}));
 
+// The same texts as the field of a comma record that every channel reads:
+// the record decodes as the semicolon record of the same fields does.
+TEST_P(ConvertNumber, SameInACommaRecord) {
+  const std::string& text = GetParam().text;
+  if (text.find(',') != std::string::npos) {
+    return;  // a comma ends the field: see DecodeCommaRecord
+  }
+  ChannelMapping mapping;
+  mapping.selector_index = {1, 1, 1, 1};
+  const StickPositions before{5, -6, 7, -8};
+  const StickPositions values =
+      decode_record("2026-05-12,10:00:00.100," + text + ",1500", mapping, before, ',');
+  const std::int32_t v = GetParam().value;
+  EXPECT_EQ(values,
+            (StickPositions{scale_and_limit(v, Channel::roll), scale_and_limit(v, Channel::nick),
+                            scale_and_limit(v, Channel::yaw), scale_and_limit(v, Channel::gas)}))
+      << '"' << text << '"';
+  EXPECT_EQ(values, decode_record("2026-05-12;10:00:00.100;" + text + ";1500", mapping, before));
+}
+
 struct ScaleCase {
   std::int32_t value;
   std::int32_t stick;  // roll, nick or yaw
@@ -157,6 +177,60 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{
             "GasMinimum", "-2147483648", mapping_of({-1, -1, -1, -1}), {-110, -110, -110, -110}}),
     [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+
+struct SeparatorCase {
+  const char* name;
+  std::string line;
+  char separator;
+  ChannelMapping mapping;
+  StickPositions values;
+};
+
+class DecodeCommaRecord : public testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(DecodeCommaRecord, StickValues) {
+  const SeparatorCase& c = GetParam();
+  EXPECT_EQ(decode_record(c.line, c.mapping, kBefore, c.separator), c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DecodeCommaRecord,
+    testing::Values(
+        SeparatorCase{
+            "WorkedRecord", "12,1500,1000,2000,1100", ',', worked_mapping(), {0, 110, 110, -100}},
+        // Date,Time,CH1(us),CH2(us),CH3(us),CH4(us): roll CH1, nick CH2,
+        // yaw CH4, gas CH3.
+        SeparatorCase{"RadioRecord",
+                      "2026-05-12,10:00:00.100,1512,1488,988,1500",
+                      ',',
+                      mapping_of({1, 2, 4, 3}),
+                      {3, -3, 0, -110}},
+        SeparatorCase{"EmptyLineKeepsValues", "", ',', worked_mapping(), kBefore},
+        SeparatorCase{"CommasOnly", ",,,", ',', worked_mapping(), {0, 0, 0, -110}},
+        SeparatorCase{"ShortRecord", "12,1500", ',', worked_mapping(), {0, 0, 0, -110}},
+        SeparatorCase{"CommaEndsTheField",
+                      "12,1,5,2000,1100",
+                      ',',
+                      mapping_of({0, -1, -1, -1}),
+                      {1, 12, 12, -107}},
+        SeparatorCase{
+            "SemicolonIsOrdinary", "12,15;00,1000", ',', worked_mapping(), {0, 110, 0, -110}},
+        SeparatorCase{
+            "QuotedNumberIsZero", "12,\"1500\",1000", ',', worked_mapping(), {0, 110, 0, -110}},
+        SeparatorCase{"NoSelectionReadsTheDate",
+                      "2026-05-12,1500",
+                      ',',
+                      mapping_of({-1, -1, -1, -1}),
+                      {0, 0, 0, -110}},
+        SeparatorCase{
+            "HexadecimalField", "d,t,0x5DC,$5DC", ',', mapping_of({1, 2, 2, 1}), {0, 0, 0, 0}},
+        // A semicolon log keeps its commas inside the fields.
+        SeparatorCase{"SemicolonRecordWithCommas",
+                      "12;1,5;1000;2000;1100",
+                      ';',
+                      worked_mapping(),
+                      {0, 110, 110, -100}}),
+    [](const testing::TestParamInfo<SeparatorCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace davrinex

@@ -1,8 +1,11 @@
 // Writes the example stick logs of examples/: a smooth flight of a small
 // model with a take-off, climbs, descents and a landing, at 100 ms per
-// record. The output depends on nothing but this program: the random
-// numbers come from a fixed seed and only exactly rounded arithmetic is
-// used, so every run gives the same bytes.
+// record; and the same kind of flight as the SD-card log of a radio with
+// open firmware writes it (comma-separated telemetry with a date and a time
+// of day, LF line ends, the channel outputs in CH1(us) to CH4(us)). The
+// output depends on nothing but this program: the random numbers come from
+// a fixed seed and only exactly rounded arithmetic is used, so every run
+// gives the same bytes.
 //
 // Usage: make_examples <output folder>
 
@@ -157,6 +160,81 @@ void write_log(const std::filesystem::path& path, const std::string& header,
   }
 }
 
+// The radio log's columns. Its sticks read -1024 to 1024, its channel
+// outputs 988 to 2012 us in the channel order roll, nick, gas, yaw.
+constexpr const char* kRadioHeader =
+    "Date,Time,1RSS(dB),2RSS(dB),RQly(%),RSNR(dB),ANT,RFMD,TPWR(mW),TRSS(dB),TQly(%),TSNR(dB),"
+    "RxBt(V),Hdg(\xC2\xB0),Alt(m),Rud,Ele,Thr,Ail,P1,SA,SB,SC,SD,LSW,CH1(us),CH2(us),CH3(us),"
+    "CH4(us),CH5(us),CH6(us),CH7(us),CH8(us),TxBat(V)";
+
+// Tenths as text with one decimal: 49 gives "4.9".
+std::string tenths(int value) {
+  const char* sign = value < 0 ? "-" : "";
+  value = value < 0 ? -value : value;
+  return sign + std::to_string(value / 10) + "." + std::to_string(value % 10);
+}
+
+std::string time_of_day(int ms) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", ms / 3600000 % 24, ms / 60000 % 60,
+                ms / 1000 % 60, ms % 1000);
+  return buffer;
+}
+
+// The radio's log of a flight: a record every 100 ms, stamped with the time
+// of day, with what a real log shows now and then: a record a little late
+// or early, and two gaps where the radio wrote nothing (three records and
+// eleven records missing).
+void write_radio_log(const std::filesystem::path& path, const std::vector<Sample>& samples) {
+  Random random(512);
+  const int start_ms = ((14 * 60 + 32) * 60 + 5) * 1000 + 300;  // 14:32:05.300
+  const auto skipped = [](std::size_t r) {
+    return (r >= 641 && r < 644) || (r >= 1205 && r < 1216);
+  };
+  const auto jitter = [](std::size_t r) {
+    switch (r) {
+      case 312:
+        return 10;
+      case 877:
+        return -20;
+      case 1500:
+        return 30;
+      default:
+        return 0;
+    }
+  };
+  std::ofstream out(path, std::ios::binary);
+  out << kRadioHeader << '\n';
+  int heading = 270;     // degrees
+  int altitude = 0;      // decimetres
+  int heading_rest = 0;  // the turn still to come, in 1/4096 degree
+  for (std::size_t r = 0; r < samples.size(); ++r) {
+    const Sample& s = samples[r];
+    const int gas = std::max(s.gas, 988);
+    heading_rest += s.yaw - kCentre;
+    heading = ((heading + heading_rest / 4096) % 360 + 360) % 360;
+    heading_rest %= 4096;
+    altitude = std::max(0, altitude + (gas - 1420) / 40);
+    if (skipped(r)) {
+      continue;
+    }
+    const int armed = s.time_ms >= 3000;
+    const auto noise = [&](int span) { return static_cast<int>(random.next() % span); };
+    out << "2026-05-12," << time_of_day(start_ms + s.time_ms + jitter(r)) << ',' << -45 - noise(6)
+        << ',' << -51 - noise(6) << ',' << (noise(20) == 0 ? 98 : 100) << ',' << 9 + noise(4) << ','
+        << noise(2) << ",6,100," << -58 - noise(5) << ",100," << 8 + noise(4) << ','
+        << tenths(49 + noise(3)) << ',' << heading << ',' << tenths(altitude) << ','
+        << (s.yaw - kCentre) * 2 << ',' << (s.nick - kCentre) * 2 << ',' << (gas - kCentre) * 2
+        << ',' << (s.roll - kCentre) * 2 << ",0," << (armed ? 1 : -1) << ",0,-1,-1,"
+        << (armed ? "0x0000000000000001" : "0x0000000000000000") << ',' << s.roll << ',' << s.nick
+        << ',' << gas << ',' << s.yaw << ',' << (armed ? 2012 : 988) << ",1500,988,988,"
+        << tenths(81 - static_cast<int>(r * 3 / samples.size())) << '\n';
+  }
+  if (!out.flush()) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +249,7 @@ int main(int argc, char** argv) {
     write_log(folder / "flight-hex.csv", "Time;Roll;Nick;Yaw;Gas", make_flight(7, 120), true);
     write_log(folder / "flight-quoted.csv", "\"Time\";\"Roll\";\"Nick\";\"Yaw\";\"Gas\"",
               make_flight(4242, 90), false);
+    write_radio_log(folder / "flight-radio.csv", make_flight(512, 180));
   } catch (const std::exception& error) {
     std::cerr << "make_examples: " << error.what() << '\n';
     return 1;

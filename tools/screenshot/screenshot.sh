@@ -2,7 +2,9 @@
 # Takes the README's pictures of the real window under Xvfb:
 #   docs/window.png      right after the first tick (both knobs centred);
 #   docs/window-log.png  with examples/flight.csv open, mapped and played
-#                        for a few seconds, then paused (knobs off centre).
+#                        for a few seconds, then paused (knobs off centre);
+#   docs/window-radio.png  the same with examples/flight-radio.csv, a radio's
+#                        comma-separated log, mapped to CH1(us) to CH4(us).
 # It drives the program with xdotool as a user would: clicks, keys, typing.
 # Installs what it needs (Xvfb, xdotool, ImageMagick) from Debian first.
 set -euo pipefail
@@ -97,3 +99,46 @@ click 48 52
 sleep 0.5
 import -window "$window" docs/window-log.png
 say "docs/window-log.png"
+
+# The radio's log. The selectors first take the mapping just saved (entries
+# 0 to 3); CH1(us) to CH4(us) are entries 24 to 27, and the radio's channel
+# order puts roll, nick, gas and yaw on channels 1 to 4.
+click 48 20
+dialog=""
+for _ in $(seq 50); do
+  dialog=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window" | tail -n 1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || { say "the file dialog did not open" >&2; exit 1; }
+sleep 0.5
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool mousemove --window "$dialog" 20 20
+xdotool type --delay 15 "$PWD/examples/flight-radio.csv"
+keys Return
+sleep 1
+downs() {
+  local n=$1 _
+  for _ in $(seq "$n"); do
+    printf 'Down '
+  done
+}
+# shellcheck disable=SC2046
+{
+  click 112 130 && keys $(downs 24)
+  click 112 154 && keys $(downs 24)
+  click 112 178 && keys $(downs 25)
+  click 112 202 && keys $(downs 23)
+}
+xdotool mousemove --window "$window" 15 248 mousedown 1
+sleep 0.2
+xdotool mousemove --window "$window" 200 248
+sleep 0.2
+xdotool mousemove --window "$window" 420 248 mouseup 1
+sleep 0.3
+click 48 52
+sleep 4
+click 48 52
+sleep 0.5
+import -window "$window" docs/window-radio.png
+say "docs/window-radio.png"
