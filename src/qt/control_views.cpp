@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <limits>
 
 #include "qt/cp1250.h"
@@ -238,7 +239,79 @@ void TrackBarView::state_changed() {
   show_control_basics(*this, track_);
   setRange(track_.Min(), track_.Max());
   setValue(track_.Position());
-  setTickInterval(track_.Frequency());
+  if (tickInterval() != track_.Frequency()) {
+    setTickInterval(track_.Frequency());
+  }
+}
+
+QRect TrackBarView::handle_rect() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void TrackBarView::sliderChange(SliderChange change) {
+  if (change != SliderValueChange || !isVisible()) {
+    QSlider::sliderChange(change);
+    return;
+  }
+  // A new value changes the thumb and, in some styles, the groove beside
+  // it up to the thumb: all within the columns from the old place of the
+  // thumb to the new one.
+  const QRect handle = handle_rect();
+  if (handle == shown_handle_) {
+    return;
+  }
+  const QRect columns = shown_handle_.isValid() ? shown_handle_.united(handle) : handle;
+  update(QRect(columns.left(), 0, columns.width(), height()));
+  shown_handle_ = handle;
+}
+
+const QPixmap& TrackBarView::tick_row(const QStyleOptionSlider& option) {
+  const TickLook look{
+      option.rect,
+      option.minimum,
+      option.maximum,
+      option.tickInterval,
+      option.singleStep,
+      option.pageStep,
+      static_cast<int>(option.tickPosition),
+      option.upsideDown,
+      option.state & ~(QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Sunken),
+      option.palette.cacheKey(),
+      option.palette.currentColorGroup(),
+      style(),
+      devicePixelRatioF()};
+  if (tick_rows_drawn_ > 0 && look == tick_look_) {
+    return tick_row_;
+  }
+  tick_row_ = QPixmap(option.rect.size() * look.pixel_ratio);
+  tick_row_.setDevicePixelRatio(look.pixel_ratio);
+  tick_row_.fill(Qt::transparent);
+  QPainter painter(&tick_row_);
+  QStyleOptionSlider marks = option;
+  marks.subControls = QStyle::SC_SliderTickmarks;
+  marks.activeSubControls = QStyle::SC_None;
+  style()->drawComplexControl(QStyle::CC_Slider, &marks, &painter, this);
+  tick_look_ = look;
+  ++tick_rows_drawn_;
+  return tick_row_;
+}
+
+void TrackBarView::paintEvent(QPaintEvent* /*event*/) {
+  // The order of the style's own drawing: groove, tick marks, thumb.
+  QPainter painter(this);
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  option.subControls = QStyle::SC_SliderGroove;
+  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+  if (tickPosition() != NoTicks) {
+    painter.drawPixmap(0, 0, tick_row(option));
+  }
+  option.subControls = QStyle::SC_SliderHandle;
+  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+  shown_handle_ =
+      style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
 EditView::EditView(ui::TEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
