@@ -7,7 +7,10 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "qt/cp1250.h"
 #include "qt/window_font.h"
@@ -45,6 +48,23 @@ QStringList item_texts(const std::vector<std::string>& items) {
     texts.append(from_cp1250(item));
   }
   return texts;
+}
+
+// The stick view compares and repaints its picture in squares of this
+// many pixels.
+constexpr int kSquare = 16;
+
+// Copies `rect` of a picture in blue-green-red bytes into the same place of
+// an image in Format_RGB32 of the same size.
+void convert_to_rgb32(const Bitmap& picture, const QRect& rect, QImage& image) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    const std::uint8_t* in = picture.data() + static_cast<std::size_t>(y) * picture.stride() +
+                             static_cast<std::size_t>(rect.left()) * 3;
+    QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + rect.left();
+    for (int x = 0; x < rect.width(); ++x, in += 3) {
+      out[x] = qRgb(in[2], in[1], in[0]);
+    }
+  }
 }
 
 }  // namespace
@@ -408,20 +428,81 @@ PictureView::~PictureView() {
 
 void PictureView::state_changed() {
   show_control_basics(*this, image_);
-  update();
+  const Bitmap* picture = image_.Picture();
+  if (picture == nullptr || picture->empty()) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (!shown_.empty()) {
+      shown_ = Bitmap();
+      frame_ = QImage();
+      update();
+    }
+    return;
+  }
+  // A picture that covers the whole control hides what lies below it, so
+  // that need not be painted first.
+  setAttribute(Qt::WA_OpaquePaintEvent,
+               picture->width() >= width() && picture->height() >= height());
+  if (picture->width() != shown_.width() || picture->height() != shown_.height()) {
+    shown_ = *picture;
+    frame_ = QImage(picture->width(), picture->height(), QImage::Format_RGB32);
+    convert_to_rgb32(shown_, QRect(0, 0, shown_.width(), shown_.height()), frame_);
+    update();
+    return;
+  }
+  const QRegion changed = take_changes(*picture);
+  if (!changed.isEmpty()) {
+    update(changed);
+  }
+}
+
+QRegion PictureView::take_changes(const Bitmap& picture) {
+  const int columns = (picture.width() + kSquare - 1) / kSquare;
+  const int rows = (picture.height() + kSquare - 1) / kSquare;
+  std::vector<bool> changed(static_cast<std::size_t>(columns * rows), false);
+  const std::size_t stride = picture.stride();
+  const std::size_t square_bytes = static_cast<std::size_t>(kSquare) * 3;
+  for (int y = 0; y < picture.height(); ++y) {
+    const std::uint8_t* now = picture.data() + static_cast<std::size_t>(y) * stride;
+    const std::uint8_t* before = shown_.data() + static_cast<std::size_t>(y) * stride;
+    if (std::memcmp(now, before, stride) == 0) {
+      continue;
+    }
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t at = static_cast<std::size_t>(column) * square_bytes;
+      if (std::memcmp(now + at, before + at, std::min(square_bytes, stride - at)) != 0) {
+        changed[static_cast<std::size_t>((y / kSquare) * columns + column)] = true;
+      }
+    }
+  }
+  QRegion region;
+  const QRect whole(0, 0, picture.width(), picture.height());
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      if (!changed[static_cast<std::size_t>(row * columns + column)]) {
+        continue;
+      }
+      const QRect square =
+          QRect(column * kSquare, row * kSquare, kSquare, kSquare).intersected(whole);
+      for (int y = square.top(); y <= square.bottom(); ++y) {
+        const std::size_t at =
+            static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(square.left()) * 3;
+        std::memcpy(shown_.data() + at, picture.data() + at,
+                    static_cast<std::size_t>(square.width()) * 3);
+      }
+      convert_to_rgb32(shown_, square, frame_);
+      region += square;
+    }
+  }
+  return region;
 }
 
 void PictureView::paintEvent(QPaintEvent* /*event*/) {
-  const Bitmap* picture = image_.Picture();
-  if (picture == nullptr || picture->empty()) {
+  if (frame_.isNull()) {
     return;
   }
-  // The rows are blue, green, red, top row first: QImage reads them in
-  // place, without a copy, for as long as this paint lasts.
-  const QImage frame(picture->data(), picture->width(), picture->height(),
-                     static_cast<qsizetype>(picture->stride()), QImage::Format_BGR888);
+  // Clipped to the region being painted.
   QPainter painter(this);
-  painter.drawImage(0, 0, frame);
+  painter.drawImage(0, 0, frame_);
 }
 
 }  // namespace davrinex::qt

@@ -8,11 +8,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QSlider>
 #include <QStyle>
 #include <QWidget>
@@ -158,6 +160,11 @@ class GroupBoxView : public QGroupBox, public ui::ControlView {
 
 // Shows the image's picture at its own size from the top-left corner,
 // clipped to the control; nothing while there is no picture.
+//
+// The view keeps the picture it shows, also in the screen's pixel format.
+// A new picture is compared with it in squares: only the squares that
+// differ are taken over and repainted, so a frame in which the knobs move
+// repaints the knobs, not the whole transmitter.
 class PictureView : public QWidget, public ui::ControlView {
  public:
   PictureView(ui::TImage& image, QWidget* parent);
@@ -168,7 +175,13 @@ class PictureView : public QWidget, public ui::ControlView {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Takes over the squares of `picture` that differ from the one shown;
+  // gives where they lie.
+  QRegion take_changes(const Bitmap& picture);
+
   ui::TImage& image_;
+  Bitmap shown_;  // the picture shown now; empty for none
+  QImage frame_;  // the same in the screen's format
 };
 
 }  // namespace davrinex::qt
