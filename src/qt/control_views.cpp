@@ -1,6 +1,8 @@
 #include "qt/control_views.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -53,6 +55,9 @@ QStringList item_texts(const std::vector<std::string>& items) {
 // The stick view compares and repaints its picture in squares of this
 // many pixels.
 constexpr int kSquare = 16;
+
+// Posted to the stick view when its picture changed.
+const auto kTakePicture = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Copies `rect` of a picture in blue-green-red bytes into the same place of
 // an image in Format_RGB32 of the same size.
@@ -428,6 +433,25 @@ PictureView::~PictureView() {
 
 void PictureView::state_changed() {
   show_control_basics(*this, image_);
+  if (!picture_pending_) {
+    picture_pending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(kTakePicture));
+  }
+}
+
+bool PictureView::event(QEvent* event) {
+  if (event->type() == kTakePicture) {
+    take_picture();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void PictureView::take_picture() {
+  if (!picture_pending_) {
+    return;
+  }
+  picture_pending_ = false;
   const Bitmap* picture = image_.Picture();
   if (picture == nullptr || picture->empty()) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -497,6 +521,9 @@ QRegion PictureView::take_changes(const Bitmap& picture) {
 }
 
 void PictureView::paintEvent(QPaintEvent* /*event*/) {
+  // A paint that comes first (a grab of the window) shows the new picture
+  // too; the squares outside this paint are repainted after it.
+  take_picture();
   if (frame_.isNull()) {
     return;
   }

@@ -164,7 +164,9 @@ class GroupBoxView : public QGroupBox, public ui::ControlView {
 // The view keeps the picture it shows, also in the screen's pixel format.
 // A new picture is compared with it in squares: only the squares that
 // differ are taken over and repainted, so a frame in which the knobs move
-// repaints the knobs, not the whole transmitter.
+// repaints the knobs, not the whole transmitter. The comparison waits for
+// the event loop (or the next paint), so pictures set one after another
+// in one handler are compared once.
 class PictureView : public QWidget, public ui::ControlView {
  public:
   PictureView(ui::TImage& image, QWidget* parent);
@@ -172,16 +174,20 @@ class PictureView : public QWidget, public ui::ControlView {
   void state_changed() override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Takes over what changed in the image's picture and repaints that.
+  void take_picture();
   // Takes over the squares of `picture` that differ from the one shown;
   // gives where they lie.
   QRegion take_changes(const Bitmap& picture);
 
   ui::TImage& image_;
-  Bitmap shown_;  // the picture shown now; empty for none
-  QImage frame_;  // the same in the screen's format
+  Bitmap shown_;                  // the picture shown now; empty for none
+  QImage frame_;                  // the same in the screen's format
+  bool picture_pending_ = false;  // a new picture waits to be taken over
 };
 
 }  // namespace davrinex::qt

@@ -1,7 +1,8 @@
-// The slider's view in the real window: the same picture as the style's
-// own slider, at a range whose tick marks lie pixels apart and at one
-// where many marks fall on each pixel; a paint that costs the same at any
-// range; a thumb move that repaints only its own columns.
+// What a playback tick repaints in the real window, and the sliders' view:
+// the same picture as the style's own slider, at a range whose tick marks
+// lie pixels apart and at one where many marks fall on each pixel; a paint
+// that costs the same at any range; a thumb move that repaints only its own
+// columns; a tick that repaints only the knobs, the time and the thumb.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -221,7 +222,7 @@ TEST_F(TrackBarViewTest, AThumbMoveRepaintsOnlyTheColumnsOfItsOldAndNewPlaces) {
   EXPECT_EQ(painted.right(), new_thumb.right());
 }
 
-TEST_F(TrackBarViewTest, ATickRepaintsOnlyTheStickViewTheTimeAndTheThumb) {
+TEST_F(TrackBarViewTest, TicksRepaintOnlyTheKnobsTheTimeAndTheThumb) {
   AnswerFileDialog(QStringLiteral(DAVRINEX_EXAMPLES_DIR "/flight.csv"));
   QTest::mouseClick(widget(form().Button1), Qt::LeftButton);
   ASSERT_TRUE(LogLoaded);
@@ -243,6 +244,18 @@ TEST_F(TrackBarViewTest, ATickRepaintsOnlyTheStickViewTheTimeAndTheThumb) {
                           QRect(old_thumb.left(), InWindow(view_, view_->rect()).top(),
                                 new_thumb.right() - old_thumb.left() + 1, view_->height());
   EXPECT_FALSE(recorder.painted.isEmpty());
+  // Of the stick view, only the squares around the knobs; and it shows
+  // the frame of the record reached.
+  int view_area = 0;
+  for (const QRect& part : recorder.painted.intersected(InWindow(view, view->rect()))) {
+    view_area += part.width() * part.height();
+  }
+  EXPECT_LT(view_area, view->width() * view->height() / 4);
+  const Bitmap& frame = *form().Img2->Picture();
+  const QImage expected(frame.data(), frame.width(), frame.height(),
+                        static_cast<qsizetype>(frame.stride()), QImage::Format_BGR888);
+  EXPECT_EQ(view->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            expected.copy(view->rect()).convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(recorder.painted.subtracted(changed), QRegion())
       << "painted outside: "
       << ::testing::PrintToString(recorder.painted.subtracted(changed).boundingRect());
