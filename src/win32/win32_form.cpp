@@ -299,22 +299,62 @@ class TrackBarView : public NativeControl {
     Send(TBM_SETLINESIZE, 0, 1);
     Send(TBM_SETPAGESIZE, 0, 1);
   }
+  // Only what changed is sent: a new position moves the thumb, which
+  // repaints the thumb's old and new places and nothing else.
   void ShowState() override {
-    Send(TBM_SETRANGEMIN, FALSE, bar_.Min());
-    Send(TBM_SETRANGEMAX, FALSE, bar_.Max());
-    Send(TBM_SETTICFREQ, static_cast<WPARAM>(std::max(bar_.Frequency(), 1)), 0);
+    bool marks_changed = false;
+    if (static_cast<int>(Send(TBM_GETRANGEMIN)) != bar_.Min()) {
+      Send(TBM_SETRANGEMIN, FALSE, bar_.Min());
+      marks_changed = true;
+    }
+    if (static_cast<int>(Send(TBM_GETRANGEMAX)) != bar_.Max()) {
+      Send(TBM_SETRANGEMAX, FALSE, bar_.Max());
+      marks_changed = true;
+    }
     if (static_cast<int>(Send(TBM_GETTHUMBLENGTH)) != bar_.ThumbLength()) {
       Send(TBM_SETTHUMBLENGTH, static_cast<WPARAM>(bar_.ThumbLength()), 0);
+      marks_changed = true;
     }
-    Send(TBM_SETPOS, TRUE, bar_.Position());
-    InvalidateRect(window_, nullptr, TRUE);
+    const int frequency = MarkFrequency();
+    if (frequency != shown_frequency_) {
+      Send(TBM_SETTICFREQ, static_cast<WPARAM>(frequency), 0);
+      shown_frequency_ = frequency;
+      marks_changed = true;
+    }
+    if (static_cast<int>(Send(TBM_GETPOS)) != bar_.Position()) {
+      Send(TBM_SETPOS, TRUE, bar_.Position());
+    }
+    if (marks_changed) {
+      InvalidateRect(window_, nullptr, TRUE);
+    }
   }
   // Every notification of a user action, the end of a drag included, runs
   // the change handler with the position the bar shows now.
   void OnScroll(WORD) override { bar_.UserNotify(static_cast<int>(Send(TBM_GETPOS))); }
 
  private:
+  // The frequency given to the control. While the layer's marks lie a
+  // pixel or more apart it is the layer's. Closer, the marks would fill
+  // every pixel column between the first and the last mark, each many
+  // times over (6,500 lines on 840 pixels for 65,000 units): a mark every
+  // so many units that they still lie no more than a pixel apart fills
+  // the same columns, which gives the same picture with about one line a
+  // column. The marks run within the channel, so its width bounds their
+  // spacing in pixels.
+  int MarkFrequency() const {
+    const int frequency = std::max(bar_.Frequency(), 1);
+    RECT channel{};
+    Send(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    const long long span = std::max<long long>(channel.right - channel.left, 1);
+    const long long range = static_cast<long long>(bar_.Max()) - bar_.Min();
+    if (range / frequency <= span) {
+      return frequency;
+    }
+    return static_cast<int>(std::max<long long>(range / span, frequency));
+  }
+
   ui::TTrackBar& bar_;
+  int shown_frequency_ = 0;  // the frequency the control was given last
 };
 
 class ImageView : public NativeControl {
