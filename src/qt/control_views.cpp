@@ -9,11 +9,9 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <algorithm>
-#include <cstring>
 #include <limits>
-#include <vector>
 
+#include "presentation/changed_squares.h"
 #include "qt/cp1250.h"
 #include "qt/window_font.h"
 
@@ -480,42 +478,13 @@ void PictureView::take_picture() {
 }
 
 QRegion PictureView::take_changes(const Bitmap& picture) {
-  const int columns = (picture.width() + kSquare - 1) / kSquare;
-  const int rows = (picture.height() + kSquare - 1) / kSquare;
-  std::vector<bool> changed(static_cast<std::size_t>(columns * rows), false);
-  const std::size_t stride = picture.stride();
-  const std::size_t square_bytes = static_cast<std::size_t>(kSquare) * 3;
-  for (int y = 0; y < picture.height(); ++y) {
-    const std::uint8_t* now = picture.data() + static_cast<std::size_t>(y) * stride;
-    const std::uint8_t* before = shown_.data() + static_cast<std::size_t>(y) * stride;
-    if (std::memcmp(now, before, stride) == 0) {
-      continue;
-    }
-    for (int column = 0; column < columns; ++column) {
-      const std::size_t at = static_cast<std::size_t>(column) * square_bytes;
-      if (std::memcmp(now + at, before + at, std::min(square_bytes, stride - at)) != 0) {
-        changed[static_cast<std::size_t>((y / kSquare) * columns + column)] = true;
-      }
-    }
-  }
   QRegion region;
-  const QRect whole(0, 0, picture.width(), picture.height());
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      if (!changed[static_cast<std::size_t>(row * columns + column)]) {
-        continue;
-      }
-      const QRect square =
-          QRect(column * kSquare, row * kSquare, kSquare, kSquare).intersected(whole);
-      for (int y = square.top(); y <= square.bottom(); ++y) {
-        const std::size_t at =
-            static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(square.left()) * 3;
-        std::memcpy(shown_.data() + at, picture.data() + at,
-                    static_cast<std::size_t>(square.width()) * 3);
-      }
-      convert_to_rgb32(shown_, square, frame_);
-      region += square;
-    }
+  for (const Box& square : changed_squares(shown_, picture, kSquare)) {
+    copy_box(picture, shown_, square);
+    const QRect rect(square.left, square.top, square.right - square.left,
+                     square.bottom - square.top);
+    convert_to_rgb32(shown_, rect, frame_);
+    region += rect;
   }
   return region;
 }

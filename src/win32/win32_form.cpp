@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "presentation/changed_squares.h"
+
 namespace davrinex::win32 {
 namespace {
 
@@ -382,9 +384,27 @@ class ImageView : public NativeControl {
   void Created() override {
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
-  void ShowState() override { InvalidateRect(window_, nullptr, TRUE); }
+  // A frame of the same size repaints only the squares in which it
+  // differs from the one shown, so a tick that moves the knobs repaints
+  // the knobs.
+  void ShowState() override {
+    const Bitmap* picture = image_.Picture();
+    if (picture == nullptr || picture->width() != shown_.width() ||
+        picture->height() != shown_.height()) {
+      shown_ = picture != nullptr ? *picture : Bitmap();
+      InvalidateRect(window_, nullptr, TRUE);
+      return;
+    }
+    for (const Box& square : changed_squares(shown_, *picture, kSquare)) {
+      copy_box(*picture, shown_, square);
+      const RECT rect{square.left, square.top, square.right, square.bottom};
+      InvalidateRect(window_, &rect, FALSE);
+    }
+  }
 
  private:
+  static constexpr int kSquare = 16;
+
   // The picture at the top left, clipped to the control; where it does not
   // reach, the window's colour shows (the class background).
   void Paint(HDC dc) const {
@@ -421,6 +441,7 @@ class ImageView : public NativeControl {
   }
 
   ui::TImage& image_;
+  Bitmap shown_;  // the picture as last shown
 };
 
 std::unique_ptr<NativeControl> MakeView(Win32Form& form, ui::TControl& control) {

@@ -2,7 +2,8 @@
 // bar: the same picture as a track bar given the layer's settings as they
 // are, at a range whose marks lie pixels apart and at one where many fall
 // on each pixel; no more marks to draw than the bar has pixels; a thumb
-// move that repaints the thumb, not the whole bar.
+// move that repaints the thumb, not the whole bar. And the stick view,
+// which repaints only the squares of a new frame that changed.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -136,6 +137,30 @@ TEST_F(TrackBarWin32Test, AThumbMoveRepaintsTheThumbNotTheWholeBar) {
   form_->TrackBar2->SetPosition(32000);  // about 26 pixels on
   ASSERT_TRUE(GetUpdateRect(bar_, &dirty, FALSE));
   EXPECT_LT(dirty.right - dirty.left, ClientWidth(bar_) / 4);
+}
+
+TEST_F(TrackBarWin32Test, ANewFrameRepaintsOnlyTheSquaresThatChanged) {
+  HWND view = window_->Native(*form_->Img2);
+  Bitmap frame = *form_->Img1->Picture();
+  form_->Img2->SetPicture(frame);
+  window_->Show(SW_SHOWNA);
+  UpdateWindow(window_->Window());
+  RECT dirty{};
+  ASSERT_FALSE(GetUpdateRect(view, &dirty, FALSE));
+
+  form_->Img2->SetPicture(frame);  // the same frame again
+  EXPECT_FALSE(GetUpdateRect(view, &dirty, FALSE));
+  frame.set_pixel(100, 40, Rgb{1, 2, 3});
+  form_->Img2->SetPicture(frame);
+  ASSERT_TRUE(GetUpdateRect(view, &dirty, FALSE));
+  EXPECT_EQ(dirty.left, 96);
+  EXPECT_EQ(dirty.top, 32);
+  EXPECT_EQ(dirty.right, 112);
+  EXPECT_EQ(dirty.bottom, 48);
+  UpdateWindow(window_->Window());
+  HDC dc = GetDC(view);
+  EXPECT_EQ(GetPixel(dc, 100, 40), RGB(1, 2, 3));
+  ReleaseDC(view, dc);
 }
 
 }  // namespace
