@@ -324,7 +324,7 @@ class TrackBarView : public NativeControl {
       marks_changed = true;
     }
     if (static_cast<int>(Send(TBM_GETPOS)) != bar_.Position()) {
-      Send(TBM_SETPOS, TRUE, bar_.Position());
+      MoveThumb(bar_.Position());
     }
     if (marks_changed) {
       InvalidateRect(window_, nullptr, TRUE);
@@ -353,6 +353,21 @@ class TrackBarView : public NativeControl {
       return frequency;
     }
     return static_cast<int>(std::max<long long>(range / span, frequency));
+  }
+
+  // The control repaints the thumb at every new position, also one that
+  // leaves it on the same pixels, as most steps on a long range do. When
+  // nothing else waited to be repainted, such a repaint is dropped.
+  void MoveThumb(int position) {
+    RECT before{};
+    Send(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&before));
+    const bool nothing_due = GetUpdateRect(window_, nullptr, FALSE) == FALSE;
+    Send(TBM_SETPOS, TRUE, position);
+    RECT after{};
+    Send(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&after));
+    if (nothing_due && EqualRect(&before, &after) != FALSE) {
+      ValidateRect(window_, nullptr);
+    }
   }
 
   ui::TTrackBar& bar_;

@@ -126,13 +126,28 @@ TEST_F(TrackBarWin32Test, AtARangeOf65000TheBarHasNoMoreMarksThanPixels) {
   EXPECT_EQ(SendMessageA(bar_, TBM_GETNUMTICS, 0, 0), 101);
 }
 
-TEST_F(TrackBarWin32Test, AThumbMoveRepaintsTheThumbNotTheWholeBar) {
+TEST_F(TrackBarWin32Test, AThumbMoveRepaintsTheThumbOnlyAndOnlyWhenItMoves) {
   form_->TrackBar2->SetMax(65000);
-  form_->TrackBar2->SetPosition(30000);
   window_->Show(SW_SHOWNA);
+  UpdateWindow(window_->Window());
+  form_->TrackBar2->SetPosition(30000);
   UpdateWindow(window_->Window());
   RECT dirty{};
   ASSERT_FALSE(GetUpdateRect(bar_, &dirty, FALSE));
+
+  // Steps of one unit, far less than a pixel: only one that brings the
+  // thumb onto other pixels repaints anything.
+  for (int position = 30001; position <= 30005; ++position) {
+    RECT before{};
+    SendMessageA(bar_, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&before));
+    form_->TrackBar2->SetPosition(position);
+    RECT after{};
+    SendMessageA(bar_, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(GetUpdateRect(bar_, &dirty, FALSE) != FALSE, EqualRect(&before, &after) == FALSE)
+        << "at " << position;
+    EXPECT_EQ(SendMessageA(bar_, TBM_GETPOS, 0, 0), position);
+    UpdateWindow(window_->Window());
+  }
 
   form_->TrackBar2->SetPosition(32000);  // about 26 pixels on
   ASSERT_TRUE(GetUpdateRect(bar_, &dirty, FALSE));
