@@ -1,13 +1,17 @@
 #include "qt/control_views.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <limits>
 
+#include "presentation/changed_squares.h"
 #include "qt/cp1250.h"
 #include "qt/window_font.h"
 
@@ -63,6 +67,26 @@ void restore_field(QLineEdit& field, const QString& text, const QString& typed, 
     field.setSelection(selection_start + selection_length, -selection_length);
   } else {
     field.setSelection(selection_start, selection_length);
+  }
+}
+
+// The stick view compares and repaints its picture in squares of this
+// many pixels.
+constexpr int kSquare = 16;
+
+// Posted to the stick view when its picture changed.
+const auto kTakePicture = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Copies `rect` of a picture in blue-green-red bytes into the same place of
+// an image in Format_RGB32 of the same size.
+void convert_to_rgb32(const Bitmap& picture, const QRect& rect, QImage& image) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    const std::uint8_t* in = picture.data() + static_cast<std::size_t>(y) * picture.stride() +
+                             static_cast<std::size_t>(rect.left()) * 3;
+    QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + rect.left();
+    for (int x = 0; x < rect.width(); ++x, in += 3) {
+      out[x] = qRgb(in[2], in[1], in[0]);
+    }
   }
 }
 
@@ -270,7 +294,79 @@ void TrackBarView::state_changed() {
   show_control_basics(*this, track_);
   setRange(track_.Min(), track_.Max());
   setValue(track_.Position());
-  setTickInterval(track_.Frequency());
+  if (tickInterval() != track_.Frequency()) {
+    setTickInterval(track_.Frequency());
+  }
+}
+
+QRect TrackBarView::handle_rect() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+void TrackBarView::sliderChange(SliderChange change) {
+  if (change != SliderValueChange || !isVisible()) {
+    QSlider::sliderChange(change);
+    return;
+  }
+  // A new value changes the thumb and, in some styles, the groove beside
+  // it up to the thumb: all within the columns from the old place of the
+  // thumb to the new one.
+  const QRect handle = handle_rect();
+  if (handle == shown_handle_) {
+    return;
+  }
+  const QRect columns = shown_handle_.isValid() ? shown_handle_.united(handle) : handle;
+  update(QRect(columns.left(), 0, columns.width(), height()));
+  shown_handle_ = handle;
+}
+
+const QPixmap& TrackBarView::tick_row(const QStyleOptionSlider& option) {
+  const TickLook look{
+      option.rect,
+      option.minimum,
+      option.maximum,
+      option.tickInterval,
+      option.singleStep,
+      option.pageStep,
+      static_cast<int>(option.tickPosition),
+      option.upsideDown,
+      option.state & ~(QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Sunken),
+      option.palette.cacheKey(),
+      option.palette.currentColorGroup(),
+      style(),
+      devicePixelRatioF()};
+  if (tick_rows_drawn_ > 0 && look == tick_look_) {
+    return tick_row_;
+  }
+  tick_row_ = QPixmap(option.rect.size() * look.pixel_ratio);
+  tick_row_.setDevicePixelRatio(look.pixel_ratio);
+  tick_row_.fill(Qt::transparent);
+  QPainter painter(&tick_row_);
+  QStyleOptionSlider marks = option;
+  marks.subControls = QStyle::SC_SliderTickmarks;
+  marks.activeSubControls = QStyle::SC_None;
+  style()->drawComplexControl(QStyle::CC_Slider, &marks, &painter, this);
+  tick_look_ = look;
+  ++tick_rows_drawn_;
+  return tick_row_;
+}
+
+void TrackBarView::paintEvent(QPaintEvent* /*event*/) {
+  // The order of the style's own drawing: groove, tick marks, thumb.
+  QPainter painter(this);
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  option.subControls = QStyle::SC_SliderGroove;
+  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+  if (tickPosition() != NoTicks) {
+    painter.drawPixmap(0, 0, tick_row(option));
+  }
+  option.subControls = QStyle::SC_SliderHandle;
+  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+  shown_handle_ =
+      style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
 EditView::EditView(ui::TEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
@@ -367,20 +463,74 @@ PictureView::~PictureView() {
 
 void PictureView::state_changed() {
   show_control_basics(*this, image_);
-  update();
+  if (!picture_pending_) {
+    picture_pending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(kTakePicture));
+  }
+}
+
+bool PictureView::event(QEvent* event) {
+  if (event->type() == kTakePicture) {
+    take_picture();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void PictureView::take_picture() {
+  if (!picture_pending_) {
+    return;
+  }
+  picture_pending_ = false;
+  const Bitmap* picture = image_.Picture();
+  if (picture == nullptr || picture->empty()) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (!shown_.empty()) {
+      shown_ = Bitmap();
+      frame_ = QImage();
+      update();
+    }
+    return;
+  }
+  // A picture that covers the whole control hides what lies below it, so
+  // that need not be painted first.
+  setAttribute(Qt::WA_OpaquePaintEvent,
+               picture->width() >= width() && picture->height() >= height());
+  if (picture->width() != shown_.width() || picture->height() != shown_.height()) {
+    shown_ = *picture;
+    frame_ = QImage(picture->width(), picture->height(), QImage::Format_RGB32);
+    convert_to_rgb32(shown_, QRect(0, 0, shown_.width(), shown_.height()), frame_);
+    update();
+    return;
+  }
+  const QRegion changed = take_changes(*picture);
+  if (!changed.isEmpty()) {
+    update(changed);
+  }
+}
+
+QRegion PictureView::take_changes(const Bitmap& picture) {
+  QRegion region;
+  for (const Box& square : changed_squares(shown_, picture, kSquare)) {
+    copy_box(picture, shown_, square);
+    const QRect rect(square.left, square.top, square.right - square.left,
+                     square.bottom - square.top);
+    convert_to_rgb32(shown_, rect, frame_);
+    region += rect;
+  }
+  return region;
 }
 
 void PictureView::paintEvent(QPaintEvent* /*event*/) {
-  const Bitmap* picture = image_.Picture();
-  if (picture == nullptr || picture->empty()) {
+  // A paint that comes first (a grab of the window) shows the new picture
+  // too; the squares outside this paint are repainted after it.
+  take_picture();
+  if (frame_.isNull()) {
     return;
   }
-  // The rows are blue, green, red, top row first: QImage reads them in
-  // place, without a copy, for as long as this paint lasts.
-  const QImage frame(picture->data(), picture->width(), picture->height(),
-                     static_cast<qsizetype>(picture->stride()), QImage::Format_BGR888);
+  // Clipped to the region being painted.
   QPainter painter(this);
-  painter.drawImage(0, 0, frame);
+  painter.drawImage(0, 0, frame_);
 }
 
 }  // namespace davrinex::qt

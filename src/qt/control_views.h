@@ -8,10 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QSlider>
+#include <QStyle>
 #include <QWidget>
 
 #include "ui/controls.h"
@@ -64,16 +69,53 @@ class CheckBoxView : public QCheckBox, public ui::ControlView {
   ui::TCheckBox& check_;
 };
 
+// The style draws the groove and the thumb at every paint, but the tick
+// marks only once, into a row kept until the range, the size or the look
+// changes: with a tick every 10 units on a range of 65,000 the marks are
+// far more than the pixels they fall on, and a paint then costs no more
+// than one without them. A move of the thumb repaints only the columns of
+// its old and new places, and nothing when it stays on the same pixels.
 class TrackBarView : public QSlider, public ui::ControlView {
  public:
   TrackBarView(ui::TTrackBar& track, QWidget* parent);
   ~TrackBarView() override;
   void state_changed() override;
 
+  // How often the row of tick marks has been drawn.
+  int tick_rows_drawn() const { return tick_rows_drawn_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void sliderChange(SliderChange change) override;
+
  private:
+  // What the tick marks' picture depends on.
+  struct TickLook {
+    QRect rect;
+    int minimum = 0;
+    int maximum = 0;
+    int interval = 0;
+    int single_step = 0;
+    int page_step = 0;
+    int position = 0;  // where the marks are (above, below, both)
+    bool upside_down = false;
+    QStyle::State state;
+    qint64 palette_key = 0;
+    QPalette::ColorGroup colour_group = QPalette::Active;
+    const QStyle* style = nullptr;
+    qreal pixel_ratio = 1;
+    friend bool operator==(const TickLook&, const TickLook&) = default;
+  };
+
   void notify();
+  QRect handle_rect() const;
+  const QPixmap& tick_row(const QStyleOptionSlider& option);
 
   ui::TTrackBar& track_;
+  QPixmap tick_row_;
+  TickLook tick_look_;
+  int tick_rows_drawn_ = 0;
+  QRect shown_handle_;  // where the thumb was last shown
 };
 
 class EditView : public QLineEdit, public ui::ControlView {
@@ -120,6 +162,13 @@ class GroupBoxView : public QGroupBox, public ui::ControlView {
 
 // Shows the image's picture at its own size from the top-left corner,
 // clipped to the control; nothing while there is no picture.
+//
+// The view keeps the picture it shows, also in the screen's pixel format.
+// A new picture is compared with it in squares: only the squares that
+// differ are taken over and repainted, so a frame in which the knobs move
+// repaints the knobs, not the whole transmitter. The comparison waits for
+// the event loop (or the next paint), so pictures set one after another
+// in one handler are compared once.
 class PictureView : public QWidget, public ui::ControlView {
  public:
   PictureView(ui::TImage& image, QWidget* parent);
@@ -127,10 +176,20 @@ class PictureView : public QWidget, public ui::ControlView {
   void state_changed() override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Takes over what changed in the image's picture and repaints that.
+  void take_picture();
+  // Takes over the squares of `picture` that differ from the one shown;
+  // gives where they lie.
+  QRegion take_changes(const Bitmap& picture);
+
   ui::TImage& image_;
+  Bitmap shown_;                  // the picture shown now; empty for none
+  QImage frame_;                  // the same in the screen's format
+  bool picture_pending_ = false;  // a new picture waits to be taken over
 };
 
 }  // namespace davrinex::qt

@@ -8,78 +8,105 @@
 #include <algorithm>
 #include <climits>
 
+#if defined(__linux__)
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <ctime>
+#endif
+
 #include "qt/cp1250.h"
 #include "qt/message_box.h"
 #include "ui/controls.h"
 
 namespace davrinex::qt {
 
+#if defined(__linux__)
+
 namespace {
 
-// Missed ticks beyond this many are not made up for.
-constexpr std::uint64_t kMaxCatchUp = 2;
+timespec to_timespec(std::uint32_t interval_ms) {
+  return timespec{static_cast<time_t>(interval_ms / 1000),
+                  static_cast<long>(interval_ms % 1000) * 1'000'000L};
+}
 
 }  // namespace
 
-QtTimerBackend::QtTimerBackend(ui::TTimer& timer) : timer_(timer) {
-  qtimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&qtimer_, &QTimer::timeout, [this] { on_timeout(); });
+QtTimerBackend::QtTimerBackend(ui::TTimer& timer)
+    : timer_(timer), fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+  if (fd_ < 0) {
+    return;  // every start is refused
+  }
+  notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { on_expired(); });
+}
+
+QtTimerBackend::~QtTimerBackend() {
+  notifier_.reset();
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
 }
 
 bool QtTimerBackend::start(std::uint32_t interval_ms) {
-  // QTimer counts in int; like the system timer, longer intervals are cut
-  // to the longest one it can keep. start() on a running timer restarts
-  // it, so the next tick is a full interval away.
-  const auto interval = static_cast<int>(std::min<std::uint32_t>(interval_ms, INT_MAX));
-  ++run_;
-  qtimer_.start(interval);
-  since_start_.start();
-  interval_ns_ = std::max<std::int64_t>(interval, 1) * 1'000'000;
-  delivered_ = 0;
+  // Arming the timer anew also clears the expiries not read yet, so a
+  // restart is a full interval away and brings no tick of the old run.
+  const timespec period = to_timespec(interval_ms);
+  const itimerspec setting{period, period};
+  return fd_ >= 0 && interval_ms != 0 && ::timerfd_settime(fd_, 0, &setting, nullptr) == 0;
+}
+
+void QtTimerBackend::stop() {
+  if (fd_ >= 0) {
+    const itimerspec off{};
+    ::timerfd_settime(fd_, 0, &off, nullptr);
+  }
+}
+
+void QtTimerBackend::on_expired() {
+  // The count of expiries is read and dropped: one wake-up, one tick. A
+  // wake-up that finds nothing (the timer was stopped or restarted after
+  // the descriptor became readable) gives none.
+  std::uint64_t expiries = 0;
+  if (::read(fd_, &expiries, sizeof expiries) != static_cast<ssize_t>(sizeof expiries) ||
+      expiries == 0) {
+    return;
+  }
+  // A tick whose handler waits in a modal box gets no ticks nested inside
+  // it, as with Qt's own timers; the expiries meanwhile are dropped.
+  if (in_tick_) {
+    return;
+  }
+  in_tick_ = true;
+  timer_.Tick();
+  in_tick_ = false;
+}
+
+#else
+
+QtTimerBackend::QtTimerBackend(ui::TTimer& timer) : timer_(timer) {
+  qtimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&qtimer_, &QTimer::timeout, [this] { on_expired(); });
+}
+
+QtTimerBackend::~QtTimerBackend() = default;
+
+bool QtTimerBackend::start(std::uint32_t interval_ms) {
+  // QTimer counts in int; longer intervals are cut to the longest one it
+  // can keep. start() on a running timer restarts it.
+  qtimer_.start(static_cast<int>(std::min<std::uint32_t>(interval_ms, INT_MAX)));
   return qtimer_.isActive();
 }
 
 void QtTimerBackend::stop() {
-  ++run_;
   qtimer_.stop();
 }
 
-std::uint64_t QtTimerBackend::ticks_due() const {
-  return static_cast<std::uint64_t>(since_start_.nsecsElapsed() / interval_ns_);
-}
-
-void QtTimerBackend::on_timeout() {
-  // Every timeout of Qt's timer is one tick, however early or late.
-  ++delivered_;
-  const std::uint64_t due = ticks_due();
-  if (due > delivered_ + kMaxCatchUp) {
-    delivered_ = due;
-  }
-  const std::uint64_t run = run_;
+void QtTimerBackend::on_expired() {
   timer_.Tick();
-  if (run == run_ && ticks_due() > delivered_) {
-    catch_up(run);
-  }
 }
 
-void QtTimerBackend::catch_up(std::uint64_t run) {
-  // A message of its own, so that input and painting can come between; it
-  // is dropped when the timer was stopped or restarted in the meantime, or
-  // went with its backend.
-  QMetaObject::invokeMethod(
-      &qtimer_,
-      [this, run] {
-        if (run != run_ || ticks_due() <= delivered_) {
-          return;
-        }
-        ++delivered_;
-        timer_.Tick();
-        if (run == run_ && ticks_due() > delivered_) {
-          catch_up(run);
-        }
-      },
-      Qt::QueuedConnection);
-}
+#endif
 
 std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_file_name) {
   QWidget* owner = owner_ ? owner_.data() : QApplication::activeWindow();

@@ -1,11 +1,11 @@
-// The control layer's platform backends made of Qt: a QTimer for each
+// The control layer's platform backends made of Qt: a timer for each
 // TTimer, a QFileDialog for the file-open dialog and a QMessageBox for the
 // default error box. The widgets that show the controls are the window's
 // (form_window.h).
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -17,32 +17,37 @@
 
 namespace davrinex::qt {
 
-// Ticks with Qt::PreciseTimer from the thread's event loop, also inside
-// modal dialogs, and hands each tick to the layer's timer.
+// Ticks from the thread's event loop, also inside modal dialogs, and hands
+// each tick to the layer's timer.
 //
-// Qt waits in whole milliseconds, rounded up, and drops a tick once it is a
-// full interval late; at 1 ms that loses about one tick in seven. The
-// backend therefore counts the ticks due since start() and, when Qt has
-// dropped one, delivers it as a message of its own right after. A longer
-// stall (a handler that runs long) is not made up for: those ticks are
-// gone, as with a system timer.
+// On Linux the ticks come from a periodic timerfd watched by a
+// QSocketNotifier: the kernel keeps the exact cadence, with no rounding to
+// whole milliseconds, and each wake-up is one tick, however many expiries
+// it stands for. After a stall (a handler that runs long) that gives one
+// late tick and then the normal cadence again: missed ticks are dropped,
+// never made up in a burst, as a system timer coalesces a late tick into
+// one. Elsewhere a precise QTimer does the same, with Qt's rounding.
 class QtTimerBackend : public ui::TimerBackend {
  public:
   explicit QtTimerBackend(ui::TTimer& timer);
+  ~QtTimerBackend() override;
+  QtTimerBackend(const QtTimerBackend&) = delete;
+  QtTimerBackend& operator=(const QtTimerBackend&) = delete;
+
   bool start(std::uint32_t interval_ms) override;
   void stop() override;
 
  private:
-  void on_timeout();
-  void catch_up(std::uint64_t run);
-  std::uint64_t ticks_due() const;
+  void on_expired();
 
   ui::TTimer& timer_;
+#if defined(__linux__)
+  int fd_ = -1;  // the timerfd; -1 when the system gave none
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool in_tick_ = false;
+#else
   QTimer qtimer_;
-  QElapsedTimer since_start_;
-  std::int64_t interval_ns_ = 0;
-  std::uint64_t delivered_ = 0;  // ticks handed to the layer since start()
-  std::uint64_t run_ = 0;        // counts start() and stop() calls
+#endif
 };
 
 // The file-open dialog: Qt's own (not the desktop's), so that it behaves

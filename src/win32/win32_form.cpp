@@ -10,6 +10,7 @@
 #include "ui/item_text.h"
 #include "win32/wide_text.h"
 #include "win32/shell_files.h"
+#include "presentation/changed_squares.h"
 
 namespace davrinex::win32 {
 namespace {
@@ -321,22 +322,77 @@ class TrackBarView : public NativeControl {
     Send(TBM_SETLINESIZE, 0, 1);
     Send(TBM_SETPAGESIZE, 0, 1);
   }
+  // Only what changed is sent: a new position moves the thumb, which
+  // repaints the thumb's old and new places and nothing else.
   void ShowState() override {
-    Send(TBM_SETRANGEMIN, FALSE, bar_.Min());
-    Send(TBM_SETRANGEMAX, FALSE, bar_.Max());
-    Send(TBM_SETTICFREQ, static_cast<WPARAM>(std::max(bar_.Frequency(), 1)), 0);
+    bool marks_changed = false;
+    if (static_cast<int>(Send(TBM_GETRANGEMIN)) != bar_.Min()) {
+      Send(TBM_SETRANGEMIN, FALSE, bar_.Min());
+      marks_changed = true;
+    }
+    if (static_cast<int>(Send(TBM_GETRANGEMAX)) != bar_.Max()) {
+      Send(TBM_SETRANGEMAX, FALSE, bar_.Max());
+      marks_changed = true;
+    }
     if (static_cast<int>(Send(TBM_GETTHUMBLENGTH)) != bar_.ThumbLength()) {
       Send(TBM_SETTHUMBLENGTH, static_cast<WPARAM>(bar_.ThumbLength()), 0);
+      marks_changed = true;
     }
-    Send(TBM_SETPOS, TRUE, bar_.Position());
-    InvalidateRect(window_, nullptr, TRUE);
+    const int frequency = MarkFrequency();
+    if (frequency != shown_frequency_) {
+      Send(TBM_SETTICFREQ, static_cast<WPARAM>(frequency), 0);
+      shown_frequency_ = frequency;
+      marks_changed = true;
+    }
+    if (static_cast<int>(Send(TBM_GETPOS)) != bar_.Position()) {
+      MoveThumb(bar_.Position());
+    }
+    if (marks_changed) {
+      InvalidateRect(window_, nullptr, TRUE);
+    }
   }
   // Every notification of a user action, the end of a drag included, runs
   // the change handler with the position the bar shows now.
   void OnScroll(WORD) override { bar_.UserNotify(static_cast<int>(Send(TBM_GETPOS))); }
 
  private:
+  // The frequency given to the control. While the layer's marks lie a
+  // pixel or more apart it is the layer's. Closer, the marks would fill
+  // every pixel column between the first and the last mark, each many
+  // times over (6,500 lines on 840 pixels for 65,000 units): a mark every
+  // so many units that they still lie no more than a pixel apart fills
+  // the same columns, which gives the same picture with about one line a
+  // column. The marks run within the channel, so its width bounds their
+  // spacing in pixels.
+  int MarkFrequency() const {
+    const int frequency = std::max(bar_.Frequency(), 1);
+    RECT channel{};
+    Send(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    const long long span = std::max<long long>(channel.right - channel.left, 1);
+    const long long range = static_cast<long long>(bar_.Max()) - bar_.Min();
+    if (range / frequency <= span) {
+      return frequency;
+    }
+    return static_cast<int>(std::max<long long>(range / span, frequency));
+  }
+
+  // The control repaints the thumb at every new position, also one that
+  // leaves it on the same pixels, as most steps on a long range do. When
+  // nothing else waited to be repainted, such a repaint is dropped.
+  void MoveThumb(int position) {
+    RECT before{};
+    Send(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&before));
+    const bool nothing_due = GetUpdateRect(window_, nullptr, FALSE) == FALSE;
+    Send(TBM_SETPOS, TRUE, position);
+    RECT after{};
+    Send(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&after));
+    if (nothing_due && EqualRect(&before, &after) != FALSE) {
+      ValidateRect(window_, nullptr);
+    }
+  }
+
   ui::TTrackBar& bar_;
+  int shown_frequency_ = 0;  // the frequency the control was given last
 };
 
 class ImageView : public NativeControl {
@@ -364,9 +420,27 @@ class ImageView : public NativeControl {
   void Created() override {
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
-  void ShowState() override { InvalidateRect(window_, nullptr, TRUE); }
+  // A frame of the same size repaints only the squares in which it
+  // differs from the one shown, so a tick that moves the knobs repaints
+  // the knobs.
+  void ShowState() override {
+    const Bitmap* picture = image_.Picture();
+    if (picture == nullptr || picture->width() != shown_.width() ||
+        picture->height() != shown_.height()) {
+      shown_ = picture != nullptr ? *picture : Bitmap();
+      InvalidateRect(window_, nullptr, TRUE);
+      return;
+    }
+    for (const Box& square : changed_squares(shown_, *picture, kSquare)) {
+      copy_box(*picture, shown_, square);
+      const RECT rect{square.left, square.top, square.right, square.bottom};
+      InvalidateRect(window_, &rect, FALSE);
+    }
+  }
 
  private:
+  static constexpr int kSquare = 16;
+
   // The picture at the top left, clipped to the control; where it does not
   // reach, the window's colour shows (the class background).
   void Paint(HDC dc) const {
@@ -403,6 +477,7 @@ class ImageView : public NativeControl {
   }
 
   ui::TImage& image_;
+  Bitmap shown_;  // the picture as last shown
 };
 
 std::unique_ptr<NativeControl> MakeView(Win32Form& form, ui::TControl& control) {
