@@ -4,6 +4,10 @@
 // straight into its store entry, reusing the entry's buffer. A line that runs
 // over a block boundary is built in a scratch string and moved into its entry
 // only once it is complete, so that a failed read never touches that entry.
+//
+// The first line end of the data decides how its lines end. A CR first: by
+// the log's own rules, CR or CR LF, an LF alone being text. A lone LF first,
+// as in a file written with LF line ends: LF or CR LF, a CR alone being text.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -59,6 +63,13 @@ class LineReader {
   }
 
  private:
+  // How lines end; until the first CR or LF is met, either reads the same.
+  enum class LineEnds {
+    undecided,
+    cr,  // CR or CR LF
+    lf,  // LF or CR LF
+  };
+
   // Where the reader stands between two blocks.
   enum class State {
     in_line,     // inside a line; its text so far is in pending_
@@ -103,6 +114,10 @@ class LineReader {
     if (data_ends) {
       end = ctrl_z;
     }
+    decide_line_ends(p, end);
+    if (ends_ == LineEnds::lf) {
+      return consume_lf_block(p, end, data_ends);
+    }
 
     if (state_ == State::after_cr) {
       if (p == end) {
@@ -133,7 +148,7 @@ class LineReader {
       }
 
       if (pending_.empty()) {
-        p = split_whole_lines(p, end);
+        p = split_whole_lines<kCr>(p, end);
         if (state_ == State::line_start) {
           continue;
         }
@@ -163,11 +178,81 @@ class LineReader {
     }
   }
 
+  // The same for data whose lines end in LF: the LF is the line end's last
+  // byte, so a line is complete once its LF is met.
+  bool consume_lf_block(const char* p, const char* end, bool data_ends) {
+    for (;;) {
+      if (state_ == State::line_start) {
+        if (p == end) {
+          return data_ends;
+        }
+        if (count_ == LineStore::kCapacity) {
+          throw LogTooLongError();
+        }
+        state_ = State::in_line;
+      }
+
+      if (pending_.empty()) {
+        p = split_whole_lines<kLf>(p, end);
+        if (state_ == State::line_start) {
+          continue;
+        }
+      }
+      const char* lf = find(p, end, kLf);
+      if (lf == nullptr) {
+        if (data_ends) {
+          finish_line(p, end);
+          return true;
+        }
+        pending_.append(p, static_cast<std::size_t>(end - p));
+        return false;
+      }
+      // A CR right before the LF belongs to the line end, also when the
+      // block began with the LF.
+      const char* text_end = lf;
+      if (lf != p && lf[-1] == kCr) {
+        --text_end;
+      } else if (lf == p && !pending_.empty() && pending_.back() == kCr) {
+        pending_.pop_back();
+      }
+      finish_line(p, text_end);
+      p = lf + 1;
+      state_ = State::line_start;
+    }
+  }
+
+  // Takes the line ends of the data from the first CR or LF in [p, end).
+  void decide_line_ends(const char* p, const char* end) {
+    if (ends_ == LineEnds::undecided) {
+      find_line_end(p, end);
+    }
+  }
+
+  // The first CR, or LF with LF line ends, in [p, end); the first CR or LF
+  // while the line ends are undecided, which decides them.
+  const char* find_line_end(const char* p, const char* end) {
+    if (ends_ != LineEnds::undecided) {
+      return find(p, end, ends_ == LineEnds::lf ? kLf : kCr);
+    }
+    const char* cr = find(p, end, kCr);
+    if (const char* lf = find(p, cr != nullptr ? cr : end, kLf)) {
+      ends_ = LineEnds::lf;
+      return lf;
+    }
+    if (cr != nullptr) {
+      ends_ = LineEnds::cr;
+    }
+    return cr;
+  }
+
   // The bulk of a block: lines that begin at p and whose line end lies
-  // wholly inside [p, end), the byte after the CR included, go straight into
-  // their entries. The counter stays in a register meanwhile. Gives where the
-  // first line that is not so ended begins; when that is the block's end the
-  // state becomes line_start.
+  // wholly inside [p, end), with CR line ends the byte after the CR
+  // included, go straight into their entries. kEnd is the line end's
+  // character the lines are split at: CR, or LF with a CR before it dropped.
+  // The counter stays in a register meanwhile. Gives where the first line
+  // that is not so ended begins; when that is the block's end the state
+  // becomes line_start.
+  template <char kEnd>
   const char* split_whole_lines(const char* p, const char* end) {
     std::string* const entries = &store_[0];
     std::size_t count = count_;
@@ -177,9 +262,15 @@ class LineReader {
       // clear and append keep the buffer and, unlike assign, need no check
       // for a source inside the string itself.
       entries[count].clear();
-      entries[count].append(p, static_cast<std::size_t>(cr - p));
+      if constexpr (kEnd == kCr) {
+        entries[count].append(p, static_cast<std::size_t>(cr - p));
+        p = cr[1] == kLf ? cr + 2 : cr + 1;
+      } else {
+        const char* text_end = cr != p && cr[-1] == kCr ? cr - 1 : cr;
+        entries[count].append(p, static_cast<std::size_t>(text_end - p));
+        p = cr + 1;
+      }
       ++count;
-      p = cr[1] == kLf ? cr + 2 : cr + 1;
       if (p == end) {
         state_ = State::line_start;
         return false;
@@ -193,7 +284,7 @@ class LineReader {
 #if defined(__SSE2__)
     // 64 bytes at a time: one mask of their CRs, taken one after another,
     // which spares the short lines of a log a call each.
-    const __m128i cr_pattern = _mm_set1_epi8(kCr);
+    const __m128i cr_pattern = _mm_set1_epi8(kEnd);
     for (const char* base = p; end - base > 64; base += 64) {
       const auto mask16 = [&](int i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * i));
@@ -222,8 +313,9 @@ class LineReader {
     }
 #endif
     for (;;) {
-      const char* cr = find(p, end, kCr);
-      if (cr == nullptr || cr + 1 == end) {
+      const char* cr = find(p, end, kEnd);
+      // With CR line ends the byte after the CR must be inside the block.
+      if (cr == nullptr || (kEnd == kCr && cr + 1 == end)) {
         break;
       }
       if (!store_line(cr)) {
@@ -265,8 +357,9 @@ class LineReader {
     const char* chunk = pending_.data() + old_size;
     const char* chunk_end = chunk + n;
     const char* ctrl_z = find(chunk, chunk_end, kCtrlZ);
-    const char* cr = find(chunk, ctrl_z != nullptr ? ctrl_z : chunk_end, kCr);
-    const char* stop = cr != nullptr ? cr : ctrl_z;
+    const char* data_end = ctrl_z != nullptr ? ctrl_z : chunk_end;
+    const char* line_end = find_line_end(chunk, data_end);
+    const char* stop = line_end != nullptr ? line_end : ctrl_z;
     if (stop == nullptr) {
       return false;
     }
@@ -331,6 +424,7 @@ class LineReader {
   std::unique_ptr<char[]> block_;
   std::string pending_;
   State state_ = State::in_line;  // steps into the first line at once: empty data is one line
+  LineEnds ends_ = LineEnds::undecided;
   std::size_t count_ = 0;
   std::uint64_t bytes_read_ = 0;
   std::size_t last_read_ = 0;

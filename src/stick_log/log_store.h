@@ -66,7 +66,9 @@ class ByteSource {
 
 // Reads the whole source into the store by the line rules of the log file
 // (CR or CR LF ends a line, an LF alone is an ordinary character, Ctrl-Z ends
-// the data) and closes it. Gives the number of lines read, at least 1.
+// the data) and closes it. Data whose first line end is an LF without a CR
+// before it has LF or CR LF line ends instead, a CR alone being an ordinary
+// character. Gives the number of lines read, at least 1.
 // On failure lines already complete stay stored, and the error passes on.
 std::int32_t Load_log(ByteSource& file, LineStore& store);
 

@@ -15,12 +15,21 @@ namespace {
 using davrinex::LineStore;
 
 // The line rules, byte by byte: CR or CR LF ends a line, Ctrl-Z or the end
-// ends the data, a final line end adds no line, empty data is one line.
+// ends the data, a final line end adds no line, empty data is one line. When
+// an LF comes before any CR, LF or CR LF ends a line instead.
 std::vector<std::string> expected_lines(const std::string& bytes) {
   const std::size_t n = std::min(bytes.find('\x1a'), bytes.size());
+  const bool lf_ends = std::min(bytes.find('\n'), n) < std::min(bytes.find('\r'), n);
   std::vector<std::string> lines;
   std::size_t i = 0;
   do {
+    if (lf_ends) {
+      const std::size_t end = std::min(bytes.find('\n', i), n);
+      const bool cr_lf = end < n && end > i && bytes[end - 1] == '\r';
+      lines.push_back(bytes.substr(i, end - i - (cr_lf ? 1 : 0)));
+      i = end < n ? end + 1 : end;
+      continue;
+    }
     const std::size_t end = std::min(bytes.find('\r', i), n);
     lines.push_back(bytes.substr(i, end - i));
     i = end;

@@ -104,17 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"CrLfWithoutFinal", "H\r\nA", {"H", "A"}},
         SplitCase{"FinalCrLfAddsNoLine", "H\r\nA\r\n", {"H", "A"}},
         SplitCase{"ExtraCrLfAddsEmptyLine", "H\r\nA\r\n\r\n", {"H", "A", ""}},
-        SplitCase{"LfAloneIsOrdinary", "H\nA\nB\n", {"H\nA\nB\n"}},
+        SplitCase{"LfAloneIsOrdinaryAfterCr", "H\rA\nB\n", {"H", "A\nB\n"}},
+        SplitCase{"LfAloneIsOrdinaryAfterCrLf", "H\r\nA\nB", {"H", "A\nB"}},
         SplitCase{"CrAlone", "H\rA\rB", {"H", "A", "B"}},
         SplitCase{"CrThenCrLf", "H\r\r\nA", {"H", "", "A"}},
-        SplitCase{"LfThenCr", "H\n\rA", {"H\n", "A"}},
         SplitCase{"CtrlZEndsData",
                   "H\r\nA\x1a"
                   "B\r\nC",
                   {"H", "A"}},
         SplitCase{"LeadingCtrlZ", "\x1aH\r\nA", {""}}, SplitCase{"CrOnly", "\r", {""}},
         SplitCase{"CrLfOnly", "\r\n", {""}}, SplitCase{"TwoCrs", "\r\r", {"", ""}},
-        SplitCase{"TwoCrLfs", "\r\n\r\n", {"", ""}}, SplitCase{"LfOnly", "\n", {"\n"}},
+        SplitCase{"TwoCrLfs", "\r\n\r\n", {"", ""}},
         SplitCase{"LfAfterCrLf", "H\r\n\n", {"H", "\n"}},
         SplitCase{"CtrlZAfterCrLf", "H\r\n\x1a", {"H"}},
         SplitCase{"CtrlZAfterCr", "H\r\x1a\nA", {"H"}},
@@ -125,6 +125,31 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LongLine",
                   "H\r\n" + std::string(300, 'x') + "\r\nA",
                   {"H", std::string(300, 'x'), "A"}}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+
+// Data whose first line end is an LF without a CR before it: LF or CR LF end
+// its lines, and a CR alone is an ordinary character.
+INSTANTIATE_TEST_SUITE_P(
+    LfBytes, LineSplitting,
+    testing::Values(SplitCase{"LfLineEnds", "H\nA\nB\n", {"H", "A", "B"}},
+                    SplitCase{"LfWithoutFinal", "H\nA", {"H", "A"}},
+                    SplitCase{"ExtraLfAddsEmptyLine", "H\nA\n\n", {"H", "A", ""}},
+                    SplitCase{"CrLfLater", "H\nA\r\nB\r\n", {"H", "A", "B"}},
+                    SplitCase{"CrAloneIsOrdinary", "H\nA\rB\n", {"H", "A\rB"}},
+                    SplitCase{"CrAtTheEnd", "H\nA\r", {"H", "A\r"}},
+                    SplitCase{"CrCrLf", "H\nA\r\r\nB", {"H", "A\r", "B"}},
+                    SplitCase{"LfThenCr", "H\n\rA", {"H", "\rA"}}, SplitCase{"LfOnly", "\n", {""}},
+                    SplitCase{"TwoLfs", "\n\n", {"", ""}},
+                    SplitCase{"EmptyFirstLine", "\nA", {"", "A"}},
+                    SplitCase{"CtrlZEndsData",
+                              "H\nA\x1a"
+                              "B\nC",
+                              {"H", "A"}},
+                    SplitCase{"CtrlZAfterCr", "H\nA\r\x1a\n", {"H", "A\r"}},
+                    SplitCase{"NulStays", "A\0B\n\0"s, {"A\0B"s, "\0"s}},
+                    SplitCase{"LongLine",
+                              "H\n" + std::string(300, 'x') + "\r\nA",
+                              {"H", std::string(300, 'x'), "A"}}),
     [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
 // Lines far longer than a read block, a line end on a read boundary, and a
@@ -169,6 +194,41 @@ TEST(LoadLog, ManyShortLinesWithMixedLineEnds) {
     }
   }
   for (const std::size_t chunk : {kWhole, std::size_t{1000}, std::size_t{193}}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    LineStore store;
+    mark_all(store);
+    MemorySource source(bytes, chunk);
+    EXPECT_EQ(Load_log(source, store), static_cast<std::int32_t>(lines.size()));
+    expect_store(store, lines);
+  }
+}
+
+// The same with LF line ends: a CR LF split between two reads, and short
+// lines ended by LF, CR LF or LF LF at every offset of the scan.
+TEST(LoadLog, LfLinesLongAndShort) {
+  const std::size_t kChunk = 65536;
+  const std::string first(20 * kChunk - 2, 'a');  // its CR ends exactly one read
+  const std::string second((std::size_t{2} << 20) + 1, 'b');
+  std::string bytes = "H\n" + first + "\r\nx\r\n" + second + "\n\n";
+  Lines lines{"H", first, "x", second, ""};
+  for (std::size_t i = 0; i < 3000; ++i) {
+    const std::string line(i * 7 % 131, static_cast<char>('a' + i % 26));
+    lines.push_back(line);
+    bytes += line;
+    switch (i % 3) {
+      case 0:
+        bytes += "\n";
+        break;
+      case 1:
+        bytes += "\r\n";
+        break;
+      default:
+        bytes += "\n\n";
+        lines.emplace_back();
+        break;
+    }
+  }
+  for (const std::size_t chunk : {kWhole, kChunk, std::size_t{1000003}, std::size_t{193}}) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));
     LineStore store;
     mark_all(store);
