@@ -37,11 +37,12 @@ Qt::FocusPolicy focus_policy(const ui::TControl& control) {
   return control.TabStop() ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
-QStringList item_texts(const std::vector<std::string>& items) {
+// The entries from `first` on.
+QStringList item_texts(const std::vector<std::string>& items, std::size_t first) {
   QStringList texts;
-  texts.reserve(static_cast<qsizetype>(items.size()));
-  for (const std::string& item : items) {
-    texts.append(from_cp1250(item));
+  texts.reserve(static_cast<qsizetype>(items.size() - first));
+  for (std::size_t i = first; i < items.size(); ++i) {
+    texts.append(from_cp1250(items[i]));
   }
   return texts;
 }
@@ -172,14 +173,16 @@ void ComboBoxView::state_changed() {
   const QSignalBlocker blocker(this);
   const QSignalBlocker field_blocker(lineEdit());
   show_control_basics(*this, combo_);
-  const QStringList items = item_texts(combo_.Items());
-  QStringList shown;
-  for (int i = 0; i < count(); ++i) {
-    shown.append(itemText(i));
-  }
-  if (shown != items) {
+  // Only the entries added since the last look go in, so that filling the
+  // list costs time linear in its length.
+  const std::vector<std::string>& items = combo_.Items();
+  if (shown_clearing_ != combo_.ItemsCleared() ||
+      static_cast<std::size_t>(count()) > items.size()) {
     clear();
-    addItems(items);
+    shown_clearing_ = combo_.ItemsCleared();
+  }
+  if (static_cast<std::size_t>(count()) < items.size()) {
+    addItems(item_texts(items, static_cast<std::size_t>(count())));
   }
   if (currentIndex() != combo_.ItemIndex()) {
     setCurrentIndex(combo_.ItemIndex());

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QWidget>
+#include <cstdint>
 
 #include "ui/controls.h"
 
@@ -50,6 +51,7 @@ class ComboBoxView : public QComboBox, public ui::ControlView {
 
  private:
   ui::TComboBox& combo_;
+  std::uint64_t shown_clearing_ = 0;  // the list's clearing whose entries are shown
 };
 
 class CheckBoxView : public QCheckBox, public ui::ControlView {

@@ -257,12 +257,16 @@ class ComboBoxView : public NativeControl {
     Send(CB_SETITEMHEIGHT, 0, kListEntryHeight);
   }
   void ShowState() override {
-    if (shown_items_ != combo_.Items()) {
+    // Only the entries added since the last look go in, so that filling the
+    // list costs time linear in its length.
+    const std::vector<std::string>& items = combo_.Items();
+    if (shown_clearing_ != combo_.ItemsCleared() || shown_count_ > items.size()) {
       Send(CB_RESETCONTENT);
-      for (const std::string& item : combo_.Items()) {
-        Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-      }
-      shown_items_ = combo_.Items();
+      shown_clearing_ = combo_.ItemsCleared();
+      shown_count_ = 0;
+    }
+    for (; shown_count_ < items.size(); ++shown_count_) {
+      Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[shown_count_].c_str()));
     }
     if (static_cast<int>(Send(CB_GETCURSEL)) != combo_.ItemIndex()) {
       Send(CB_SETCURSEL, static_cast<WPARAM>(combo_.ItemIndex()));
@@ -283,7 +287,8 @@ class ComboBoxView : public NativeControl {
 
  private:
   ui::TComboBox& combo_;
-  std::vector<std::string> shown_items_;
+  std::uint64_t shown_clearing_ = 0;  // the list's clearing whose entries are shown
+  std::size_t shown_count_ = 0;
 };
 
 class TrackBarView : public NativeControl {
