@@ -49,10 +49,15 @@ const char* find(const char* begin, const char* end, char c) {
 // clear and append keep it and, unlike assign, need no check for a source
 // inside the string itself; but a buffer left by a huge line of an earlier
 // log is given back once it is twice what the new line needs.
-void put_line(std::string& entry, const char* begin, const char* end) {
+// Kept out of line, so that the loops that store lines stay tight.
+[[gnu::noinline]] void put_line_anew(std::string& entry, const char* begin, std::size_t size) {
+  std::string(begin, size).swap(entry);
+}
+
+inline void put_line(std::string& entry, const char* begin, const char* end) {
   const auto size = static_cast<std::size_t>(end - begin);
   if (entry.capacity() > kBlockSize && entry.capacity() / 2 > size) [[unlikely]] {
-    std::string(begin, size).swap(entry);
+    put_line_anew(entry, begin, size);
     return;
   }
   entry.clear();
