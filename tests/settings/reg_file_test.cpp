@@ -253,7 +253,7 @@ TEST(RegModel, KeyPathDropsEmptyComponents) {
 // the file's size: the same file took minutes while each section was looked
 // up among all before it.
 TEST(RegFile, ManySectionsAndValuesParseWholeAndMerge) {
-  constexpr int kSections = 200000;
+  constexpr int kSections = 300000;
   const std::string prefix = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Some Vendor\\Some Product\\Key";
   std::string text = "REGEDIT4\r\n\r\n";
   for (int i = 0; i < kSections; ++i) {
