@@ -42,7 +42,7 @@ constexpr std::size_t kMaxStoreSize = std::size_t{8} << 20;
 constexpr std::string_view kTempInfix = ".tmp-";
 constexpr std::size_t kTempRandomLength = 6;
 
-// How long a save waits for another running copy's save to end.
+// How often a save that waits for another running copy tries the lock again.
 constexpr auto kLockPoll = std::chrono::milliseconds(2);
 
 // The bytes of the store file, not yet parsed.
