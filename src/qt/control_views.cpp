@@ -41,11 +41,13 @@ Qt::FocusPolicy focus_policy(const ui::TControl& control) {
   return control.TabStop() ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
-QStringList item_texts(const std::vector<std::string>& items, ui::TextEncoding encoding) {
+// The entries from `first` on.
+QStringList item_texts(const std::vector<std::string>& items, std::size_t first,
+                       ui::TextEncoding encoding) {
   QStringList texts;
-  texts.reserve(static_cast<qsizetype>(items.size()));
-  for (const std::string& item : items) {
-    texts.append(from_8bit(item, encoding));
+  texts.reserve(static_cast<qsizetype>(items.size() - first));
+  for (std::size_t i = first; i < items.size(); ++i) {
+    texts.append(from_8bit(items[i], encoding));
   }
   return texts;
 }
@@ -221,19 +223,25 @@ void ComboBoxView::state_changed() {
   const int cursor = field.cursorPosition();
   const int selection_start = field.selectionStart();
   const int selection_length = field.selectionLength();
+  // Only the entries added since the last look go in, so that filling the
+  // list costs time linear in its length; all of them again only when the
+  // list was cleared or its encoding turned.
+  const std::vector<std::string>& items = combo_.Items();
+  if (shown_clearing_ != combo_.ItemsCleared() ||
+      static_cast<std::size_t>(count()) > items.size()) {
+    clear();
+    shown_clearing_ = combo_.ItemsCleared();
+    followed_ = {};
+  }
+  followed_.follow(items);
   // An empty list keeps the encoding of the names it held, for the text
   // that its field keeps.
-  if (!combo_.Items().empty()) {
-    encoding_ = ui::item_encoding(combo_.Items());
-  }
-  const QStringList items = item_texts(combo_.Items(), encoding_);
-  QStringList shown;
-  for (int i = 0; i < count(); ++i) {
-    shown.append(itemText(i));
-  }
-  if (shown != items) {
+  if (!items.empty() && followed_.encoding() != encoding_) {
+    encoding_ = followed_.encoding();
     clear();
-    addItems(items);
+  }
+  if (static_cast<std::size_t>(count()) < items.size()) {
+    addItems(item_texts(items, static_cast<std::size_t>(count()), encoding_));
   }
   if (currentIndex() != combo_.ItemIndex()) {
     setCurrentIndex(combo_.ItemIndex());

@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QWidget>
+#include <cstdint>
 
 #include "ui/controls.h"
 #include "ui/item_text.h"
@@ -57,6 +58,8 @@ class ComboBoxView : public QComboBox, public ui::ControlView {
  private:
   ui::TComboBox& combo_;
   ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;  // how the entries show
+  std::uint64_t shown_clearing_ = 0;  // the list's clearing whose entries are shown
+  ui::ItemEncoding followed_;         // the encoding of the entries since then
 };
 
 class CheckBoxView : public QCheckBox, public ui::ControlView {

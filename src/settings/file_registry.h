@@ -1,12 +1,15 @@
 // The registry-style store kept in one text file in the registry editor's
 // export format ("REGEDIT4"), so that a user can read and edit it and move
 // it to or from a Windows registry export. Keys and values the program does
-// not know survive every save. A save writes a complete new file, flushes
-// it and renames it over the old one.
+// not know survive every save. A save locks the store's folder against other
+// running copies, writes a complete new file, flushes it and renames it over
+// the old one.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "settings/reg_file.h"
@@ -23,9 +26,11 @@ class FileRegistry : public Registry {
   // `notify` receives messages the user should see that are no errors,
   // such as a damaged file moved aside. A file whose owner may not write it
   // is read-only for everyone, root included: it gives its values, but every
-  // write fails.
+  // write fails. A write waits up to `lock_wait` for another running copy's
+  // save to end, and fails after that.
   explicit FileRegistry(std::filesystem::path file,
-                        std::function<void(const std::string&)> notify = {});
+                        std::function<void(const std::string&)> notify = {},
+                        std::chrono::milliseconds lock_wait = std::chrono::seconds(3));
 
   std::unique_ptr<RegistryKey> create_key(RegRoot root, std::string_view path) override;
   std::unique_ptr<RegistryKey> open_key(RegRoot root, std::string_view path) override;
@@ -46,6 +51,13 @@ class FileRegistry : public Registry {
 
   std::filesystem::path file_;
   std::function<void(const std::string&)> notify_;
+  std::chrono::milliseconds lock_wait_;
+  // The store's text as this registry last read or saved it, and its model.
+  struct KnownStore {
+    std::string text;
+    RegModel model;
+  };
+  std::optional<KnownStore> known_;
 };
 
 }  // namespace davrinex::settings

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <unordered_map>
 
 namespace davrinex::settings {
 
@@ -216,6 +217,100 @@ bool valid_key_path(std::string_view path) {
     start = end + 1;
   }
 }
+
+// Hashes a name as it compares: ASCII letters in lower case (FNV-1a).
+std::size_t folded_hash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(lower(c))) * 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
+// The keys of a model being parsed, found by their names, so that a file of
+// many sections reads in time linear in its size: an open-addressing table
+// of positions in the model's key list, with each key's hash beside it.
+class KeyIndex {
+ public:
+  explicit KeyIndex(RegModel& model) : model_(model), slots_(64, kEmpty) {}
+
+  // The section's key, added when it is new; gives its position.
+  std::size_t key(std::string_view path) {
+    const std::size_t hash = folded_hash(path);
+    std::size_t slot = hash & (slots_.size() - 1);
+    for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+      const std::size_t key = slots_[slot];
+      if (hashes_[key] == hash && names_equal(model_.keys[key].path, path)) {
+        return key;
+      }
+    }
+    const std::size_t key = model_.keys.size();
+    model_.keys.push_back(RegKeyData{std::string(path), {}});
+    hashes_.push_back(hash);
+    slots_[slot] = key;
+    if (2 * model_.keys.size() > slots_.size()) {
+      grow();
+    }
+    return key;
+  }
+
+ private:
+  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+
+  void grow() {
+    std::vector<std::size_t> slots(2 * slots_.size(), kEmpty);
+    for (std::size_t key = 0; key < hashes_.size(); ++key) {
+      std::size_t slot = hashes_[key] & (slots.size() - 1);
+      while (slots[slot] != kEmpty) {
+        slot = (slot + 1) & (slots.size() - 1);
+      }
+      slots[slot] = key;
+    }
+    slots_ = std::move(slots);
+  }
+
+  RegModel& model_;
+  std::vector<std::size_t> slots_;   // positions of keys, or kEmpty
+  std::vector<std::size_t> hashes_;  // by position
+};
+
+// set_value for a key that may hold very many values: past a few, its
+// values are found through an index of their names, kept per key.
+class ValueIndex {
+ public:
+  void set(RegKeyData& key, std::size_t position, RegValue value) {
+    constexpr std::size_t kFewValues = 16;
+    if (key.values.size() < kFewValues) {
+      set_value(key, std::move(value));
+      return;
+    }
+    std::unordered_map<std::string, std::size_t>& names = indexed_[position];
+    if (names.empty()) {
+      for (std::size_t i = 0; i < key.values.size(); ++i) {
+        names.try_emplace(folded(key.values[i].name), i);
+      }
+    }
+    const auto [it, added] = names.try_emplace(folded(value.name), key.values.size());
+    if (added) {
+      key.values.push_back(std::move(value));
+      return;
+    }
+    RegValue& existing = key.values[it->second];
+    existing.type = value.type;
+    existing.data = std::move(value.data);
+  }
+
+ private:
+  static std::string folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+      c = lower(c);
+    }
+    return out;
+  }
+
+  std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> indexed_;
+};
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -443,7 +538,9 @@ std::optional<RegModel> parse_reg_file(std::string_view bytes) {
     return std::nullopt;
   }
   RegModel model;
-  RegKeyData* current = nullptr;
+  KeyIndex keys(model);
+  ValueIndex values;
+  std::optional<std::size_t> current;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = trim(lines[i]);
     if (line.empty() || line.front() == ';') {
@@ -457,31 +554,31 @@ std::optional<RegModel> parse_reg_file(std::string_view bytes) {
       if (!valid_key_path(path)) {
         return std::nullopt;
       }
-      current = find_key(model, path);
-      if (current == nullptr) {
-        model.keys.push_back(RegKeyData{std::string(path), {}});
-        current = &model.keys.back();
-      }
+      current = keys.key(path);
       continue;
     }
-    if (current == nullptr) {
+    if (!current) {
       return std::nullopt;
     }
     // Hex data may go on over the next lines, each one ended by a backslash.
-    std::string joined(line);
     // Nothing else can end in a backslash: a string ends with its quote.
-    while (!joined.empty() && joined.back() == '\\') {
-      if (i + 1 >= lines.size()) {
-        return std::nullopt;
+    std::string joined;
+    if (line.back() == '\\') {
+      joined = line;
+      while (!joined.empty() && joined.back() == '\\') {
+        if (i + 1 >= lines.size()) {
+          return std::nullopt;
+        }
+        joined.pop_back();
+        joined += trim(lines[++i]);
       }
-      joined.pop_back();
-      joined += trim(lines[++i]);
+      line = joined;
     }
-    auto value = parse_value_line(joined);
+    auto value = parse_value_line(line);
     if (!value) {
       return std::nullopt;
     }
-    set_value(*current, std::move(*value));
+    values.set(model.keys[*current], *current, std::move(*value));
   }
   return model;
 }
@@ -491,7 +588,9 @@ std::string format_reg_file(const RegModel& model) {
   out += kEol;
   out += kEol;
   for (const auto& key : model.keys) {
-    out += "[" + key.path + "]";
+    out += '[';
+    out += key.path;
+    out += ']';
     out += kEol;
     for (const auto& value : key.values) {
       append_value(out, value);

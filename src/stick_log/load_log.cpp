@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "stick_log/log_store.h"
 
@@ -43,6 +45,25 @@ const char* find(const char* begin, const char* end, char c) {
   return static_cast<const char*>(std::memchr(begin, c, static_cast<std::size_t>(end - begin)));
 }
 
+// Puts [begin, end) into a store entry. The entry's buffer is reused, as
+// clear and append keep it and, unlike assign, need no check for a source
+// inside the string itself; but a buffer left by a huge line of an earlier
+// log is given back once it is twice what the new line needs.
+// Kept out of line, so that the loops that store lines stay tight.
+[[gnu::noinline]] void put_line_anew(std::string& entry, const char* begin, std::size_t size) {
+  std::string(begin, size).swap(entry);
+}
+
+inline void put_line(std::string& entry, const char* begin, const char* end) {
+  const auto size = static_cast<std::size_t>(end - begin);
+  if (entry.capacity() > kBlockSize && entry.capacity() / 2 > size) [[unlikely]] {
+    put_line_anew(entry, begin, size);
+    return;
+  }
+  entry.clear();
+  entry.append(begin, size);
+}
+
 class LineReader {
  public:
   LineReader(ByteSource& file, LineStore& store) : file_(file), store_(store) {}
@@ -50,12 +71,11 @@ class LineReader {
   std::int32_t run() {
     try {
       read_all();
+    } catch (const std::bad_alloc&) {
+      abandon();
+      throw LogOutOfMemoryError();
     } catch (...) {
-      // The first failure is the one to report; the file is closed anyway.
-      try {
-        file_.close();
-      } catch (...) {
-      }
+      abandon();
       throw;
     }
     file_.close();
@@ -63,6 +83,18 @@ class LineReader {
   }
 
  private:
+  // After a failure: the memory of the unfinished line goes first, so that
+  // the program has it back at once, and the file is closed. The first
+  // failure is the one to report.
+  void abandon() {
+    std::string().swap(pending_);
+    block_.reset();
+    try {
+      file_.close();
+    } catch (...) {
+    }
+  }
+
   // How lines end; until the first CR or LF is met, either reads the same.
   enum class LineEnds {
     undecided,
@@ -259,15 +291,11 @@ class LineReader {
     // Stores [p, cr) and steps over its line end. Gives false when no line
     // may follow here: at the block's end, or with a full store.
     const auto store_line = [&](const char* cr) {
-      // clear and append keep the buffer and, unlike assign, need no check
-      // for a source inside the string itself.
-      entries[count].clear();
       if constexpr (kEnd == kCr) {
-        entries[count].append(p, static_cast<std::size_t>(cr - p));
+        put_line(entries[count], p, cr);
         p = cr[1] == kLf ? cr + 2 : cr + 1;
       } else {
-        const char* text_end = cr != p && cr[-1] == kCr ? cr - 1 : cr;
-        entries[count].append(p, static_cast<std::size_t>(text_end - p));
+        put_line(entries[count], p, cr != p && cr[-1] == kCr ? cr - 1 : cr);
         p = cr + 1;
       }
       ++count;
@@ -390,7 +418,7 @@ class LineReader {
   // A line ends at [begin, end) of the current block.
   void finish_line(const char* begin, const char* end) {
     if (pending_.empty()) {
-      store_[count_].assign(begin, static_cast<std::size_t>(end - begin));
+      put_line(store_[count_], begin, end);
       ++count_;
       return;
     }
@@ -403,7 +431,7 @@ class LineReader {
     if (pending_.size() < kBlockSize) {
       // A short line that merely crossed a block boundary: copying it keeps
       // the entry's buffer and leaves the scratch string's for the next.
-      entry.assign(pending_);
+      put_line(entry, pending_.data(), pending_.data() + pending_.size());
       pending_.clear();
     } else {
       entry.swap(pending_);

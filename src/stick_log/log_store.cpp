@@ -29,6 +29,8 @@ InOutError::InOutError(int code) : std::runtime_error(io_error_message(code)), c
 
 LogTooLongError::LogTooLongError() : std::runtime_error(std::string(kLogTooLong)) {}
 
+LogOutOfMemoryError::LogOutOfMemoryError() : std::runtime_error(std::string(kLogOutOfMemory)) {}
+
 std::optional<PlaybackCounters> counters_after_load(std::int32_t line_count) {
   // One line is a header at most, no record. A count beyond the store's
   // capacity cannot come from Load_log; it sets nothing either, so that

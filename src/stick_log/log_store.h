@@ -52,6 +52,13 @@ class LogTooLongError : public std::runtime_error {
 };
 inline constexpr std::string_view kLogTooLong = "Log too long: more than 65000 records";
 
+// A log that does not fit into the memory left; what it took is given back.
+class LogOutOfMemoryError : public std::runtime_error {
+ public:
+  LogOutOfMemoryError();
+};
+inline constexpr std::string_view kLogOutOfMemory = "Not enough memory to read the log";
+
 // The bytes of an open file, read in order. Failures raise InOutError.
 class ByteSource {
  public:

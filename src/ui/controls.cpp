@@ -191,6 +191,7 @@ void TComboBox::AddItem(std::string text) {
 
 void TComboBox::ClearItems() {
   items_.clear();
+  ++items_cleared_;
   item_index_ = -1;
   Changed();
 }

@@ -219,6 +219,10 @@ class TComboBox : public TControl {
   void AddItem(std::string text);  // appends one entry; never sorted
   // Removes every entry and the selection; the text field keeps its text.
   void ClearItems();
+  // How many times the list has been emptied. The list only grows between
+  // two clearings, so a view that shows the first n entries of the same
+  // clearing need only add the rest.
+  std::uint64_t ItemsCleared() const { return items_cleared_; }
 
   int ItemIndex() const { return item_index_; }  // -1: no entry selected
   // Selects the entry and shows its text; a value that names no entry
@@ -237,6 +241,7 @@ class TComboBox : public TControl {
 
  private:
   std::vector<std::string> items_;
+  std::uint64_t items_cleared_ = 0;
   int item_index_ = -1;
   std::string text_;
 };

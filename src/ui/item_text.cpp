@@ -50,15 +50,24 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 TextEncoding item_encoding(const std::vector<std::string>& items) {
-  const bool has_high_byte = std::any_of(items.begin(), items.end(), [](const std::string& item) {
-    return std::any_of(item.begin(), item.end(),
-                       [](char c) { return static_cast<std::uint8_t>(c) > 127; });
-  });
-  if (has_high_byte && std::all_of(items.begin(), items.end(),
-                                   [](const std::string& item) { return is_valid_utf8(item); })) {
-    return TextEncoding::utf8;
+  ItemEncoding encoding;
+  encoding.follow(items);
+  return encoding.encoding();
+}
+
+void ItemEncoding::follow(const std::vector<std::string>& items) {
+  for (; seen_ < items.size(); ++seen_) {
+    const std::string& item = items[seen_];
+    if (std::any_of(item.begin(), item.end(),
+                    [](char c) { return static_cast<std::uint8_t>(c) > 127; })) {
+      has_high_byte_ = true;
+      all_valid_ = all_valid_ && is_valid_utf8(item);
+    }
   }
-  return TextEncoding::cp1250;
+}
+
+TextEncoding ItemEncoding::encoding() const {
+  return has_high_byte_ && all_valid_ ? TextEncoding::utf8 : TextEncoding::cp1250;
 }
 
 }  // namespace davrinex::ui

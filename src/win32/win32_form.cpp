@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "ui/item_text.h"
-#include "win32/wide_text.h"
-#include "win32/shell_files.h"
 #include "presentation/changed_squares.h"
+#include "ui/item_text.h"
+#include "win32/shell_files.h"
+#include "win32/wide_text.h"
 
 namespace davrinex::win32 {
 namespace {
@@ -273,17 +273,26 @@ class ComboBoxView : public NativeControl {
     Send(CB_SETITEMHEIGHT, 0, kListEntryHeight);
   }
   void ShowState() override {
-    if (shown_items_ != combo_.Items()) {
-      // An empty list keeps the encoding of the names it held, for the
-      // text that its field keeps.
-      if (!combo_.Items().empty()) {
-        encoding_ = ui::item_encoding(combo_.Items());
-      }
+    // Only the entries added since the last look go in, so that filling the
+    // list costs time linear in its length; all of them again only when the
+    // list was cleared or its encoding turned.
+    const std::vector<std::string>& items = combo_.Items();
+    if (shown_clearing_ != combo_.ItemsCleared() || shown_count_ > items.size()) {
       Send(CB_RESETCONTENT);
-      for (const std::string& item : combo_.Items()) {
-        Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item, encoding_).c_str()));
-      }
-      shown_items_ = combo_.Items();
+      shown_clearing_ = combo_.ItemsCleared();
+      shown_count_ = 0;
+      followed_ = {};
+    }
+    followed_.follow(items);
+    // An empty list keeps the encoding of the names it held, for the text
+    // that its field keeps.
+    if (!items.empty() && followed_.encoding() != encoding_) {
+      encoding_ = followed_.encoding();
+      Send(CB_RESETCONTENT);
+      shown_count_ = 0;
+    }
+    for (; shown_count_ < items.size(); ++shown_count_) {
+      Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(items[shown_count_], encoding_).c_str()));
     }
     if (static_cast<int>(Send(CB_GETCURSEL)) != combo_.ItemIndex()) {
       Send(CB_SETCURSEL, static_cast<WPARAM>(combo_.ItemIndex()));
@@ -305,8 +314,10 @@ class ComboBoxView : public NativeControl {
 
  private:
   ui::TComboBox& combo_;
-  std::vector<std::string> shown_items_;
-  ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;
+  ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;  // how the entries show
+  std::uint64_t shown_clearing_ = 0;  // the list's clearing whose entries are shown
+  std::size_t shown_count_ = 0;       // entries shown of it
+  ui::ItemEncoding followed_;         // the encoding of those entries
 };
 
 class TrackBarView : public NativeControl {

@@ -348,6 +348,40 @@ TEST_F(FormWindowTest, ProgramChangesReachTheWidgetsWithoutFeedingBack) {
   EXPECT_TRUE(widget(form().Img1)->isVisible());
 }
 
+// Each name added goes into the widget's list once: filling a selector with
+// many names inserts each row once instead of building the whole list anew.
+TEST_F(FormWindowTest, AddingNamesInsertsEachRowOnce) {
+  ShowWindow();
+  auto* selector = widget_as<QComboBox>(form().ComboBox4);
+  int inserted = 0;
+  int removed = 0;
+  QObject::connect(selector->model(), &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+  QObject::connect(selector->model(), &QAbstractItemModel::rowsRemoved,
+                   [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+  constexpr int kNames = 500;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kNames; ++i) {
+      form().ComboBox4->AddItem("c" + std::to_string(i));
+    }
+    EXPECT_EQ(inserted, kNames);
+    EXPECT_EQ(removed, 0);
+    ASSERT_EQ(selector->count(), kNames);
+    EXPECT_EQ(selector->itemText(kNames - 1), QString("c%1").arg(kNames - 1));
+    form().ComboBox4->ClearItems();
+    EXPECT_EQ(selector->count(), 0);
+    EXPECT_EQ(removed, kNames);
+    inserted = 0;
+    removed = 0;
+  }
+  // The same names again after a clearing are shown anew.
+  form().ComboBox4->AddItem("a");
+  form().ComboBox4->ClearItems();
+  form().ComboBox4->AddItem("b");
+  ASSERT_EQ(selector->count(), 1);
+  EXPECT_EQ(selector->itemText(0), "b");
+}
+
 TEST_F(FormWindowTest, PickingAnEntryByKeyOrMouseRunsTheChangeHandler) {
   ShowWindow();
   int runs = 0;

@@ -1,15 +1,23 @@
 #include "settings/file_registry.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/mapping.h"
@@ -198,6 +206,7 @@ TEST_F(FileRegistryTest, DamagedFileReadsAsAbsentAndIsMovedAsideOnFirstSave) {
       "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n\"roll_p";
   write_text(file_, garbage);
   write_text(fs::path(file_) += ".damaged", "an older one");
+  write_text(fs::path(file_) += ".damaged.2", "the third");
   std::vector<std::string> notes;
   FileRegistry registry(file_, [&](const std::string& note) { notes.push_back(note); });
 
@@ -212,12 +221,90 @@ TEST_F(FileRegistryTest, DamagedFileReadsAsAbsentAndIsMovedAsideOnFirstSave) {
 
   ASSERT_EQ(save_error(registry, sample_controls()), "");
 
-  EXPECT_EQ(read_text(fs::path(file_) += ".damaged"), garbage);
+  // Earlier damaged files stay: this one takes the first free name.
+  EXPECT_EQ(read_text(fs::path(file_) += ".damaged"), "an older one");
+  EXPECT_EQ(read_text(fs::path(file_) += ".damaged.1"), garbage);
+  EXPECT_EQ(read_text(fs::path(file_) += ".damaged.2"), "the third");
   EXPECT_EQ(read_text(file_), kSaved);
   ASSERT_EQ(notes.size(), 1u);  // told once, at the move
   EXPECT_THAT(notes[0], HasSubstr("'" + file_.string() + "'"));
-  EXPECT_THAT(notes[0], HasSubstr("'" + file_.string() + ".damaged'"));
+  EXPECT_THAT(notes[0], HasSubstr("'" + file_.string() + ".damaged.1'"));
+
+  write_text(file_, "damaged again");
+  ASSERT_EQ(save_error(registry, sample_controls()), "");
+  EXPECT_EQ(read_text(fs::path(file_) += ".damaged.3"), "damaged again");
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_THAT(notes[1], HasSubstr("'" + file_.string() + ".damaged.3'"));
 }
+
+// What lies in the store's place other than a regular file of sane size.
+struct OddStoreCase {
+  const char* name;
+  std::function<void(const fs::path& file)> make;
+  bool saves;  // a save replaces it (a damaged file) or fails (no file at all)
+};
+
+class OddStore : public FileRegistryTest, public ::testing::WithParamInterface<OddStoreCase> {};
+
+// Each case runs in a child process that a hang cannot keep: an alarm ends it.
+TEST_P(OddStore, ReadsAsNoKeysWithoutHangingAndIsNeverWrittenThrough) {
+  const OddStoreCase& c = GetParam();
+  fs::create_directories(file_.parent_path());
+  c.make(file_);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(10);
+    FileRegistry registry(file_);
+    Controls restored;
+    restored.box = {true, false, false, false};
+    restore_mapping(registry, 3, restored);
+    const bool defaults = restored.index == std::array<std::int32_t, kChannelCount>{0, 0, 0, 0} &&
+                          restored.box[0] && restored.errors.empty();
+    const std::string error = save_error(registry, sample_controls());
+    const bool saved = error.empty();
+    const bool as_expected = c.saves ? saved : error == "Failed to set data for 'roll_pos'";
+    ::_exit(defaults && as_expected ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "hung or crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  struct stat st {};
+  ASSERT_EQ(::lstat(file_.c_str(), &st), 0);
+  if (c.saves) {
+    EXPECT_EQ(read_text(file_), kSaved);
+    EXPECT_TRUE(fs::exists(fs::path(file_) += ".damaged"));
+  } else {
+    EXPECT_FALSE(S_ISREG(st.st_mode));  // still what it was, in its place
+    EXPECT_FALSE(fs::exists(fs::path(file_) += ".damaged"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddStore,
+    ::testing::Values(
+        OddStoreCase{"Fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+                     false},
+        OddStoreCase{"LinkToDevNull", [](const fs::path& f) { fs::create_symlink("/dev/null", f); },
+                     false},
+        OddStoreCase{"LinkToDevZero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+                     false},
+        // A store with the mapping in it, but padded past any sane size:
+        // damaged, without being read.
+        OddStoreCase{"Huge",
+                     [](const fs::path& f) {
+                       std::string text =
+                           "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n"
+                           "\"roll_pos\"=dword:00000002\r\n";
+                       const std::string comment = "; " + std::string(1000, 'x') + "\r\n";
+                       while (text.size() <= (std::size_t{9} << 20)) {
+                         text += comment;
+                       }
+                       write_text(f, text);
+                     },
+                     true}),
+    [](const ::testing::TestParamInfo<OddStoreCase>& info) { return info.param.name; });
 
 TEST_F(FileRegistryTest, ReadOnlyFileGivesItsValuesButRefusesEverySave) {
   write_text(file_,
@@ -310,6 +397,119 @@ TEST_F(FileRegistryTest, TempFileLeftByACrashIsIgnored) {
   changed.box[1] = true;
   ASSERT_EQ(save_error(registry, changed), "");
   EXPECT_EQ(stored_dword(file_, "nick_rev"), 1);
+}
+
+// Two running copies, each writing a value of its own again and again: the
+// saves take turns, so the last write of each lands.
+TEST_F(FileRegistryTest, TwoProcessesWritingAtOnceLoseNoUpdate) {
+  constexpr int kWrites = 150;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::error_code ignored;
+    fs::remove(file_, ignored);
+    std::vector<pid_t> children;
+    for (const char* name : {"first", "second"}) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        FileRegistry registry(file_);
+        const auto key = registry.create_key(kMappingRoot, kMappingKey);
+        bool ok = true;
+        for (int i = 1; i <= kWrites; ++i) {
+          ok = key->write_dword(name, i) && ok;
+        }
+        ::_exit(ok ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(stored_dword(file_, "first"), kWrites);
+    EXPECT_EQ(stored_dword(file_, "second"), kWrites);
+  }
+}
+
+// A save waits for the lock of another copy's save, but not for ever.
+TEST_F(FileRegistryTest, SaveThatCannotGetTheLockFailsAfterAWhile) {
+  {
+    FileRegistry first(file_);
+    ASSERT_EQ(save_error(first, sample_controls()), "");
+  }
+  const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  FileRegistry registry(file_, {}, std::chrono::milliseconds(50));
+  Controls changed = sample_controls();
+  changed.index[0] = 0;
+
+  EXPECT_EQ(save_error(registry, changed), "Failed to set data for 'roll_pos'");
+  EXPECT_EQ(read_text(file_), kSaved);
+
+  ::close(folder);
+  EXPECT_EQ(save_error(registry, changed), "");
+  EXPECT_EQ(stored_dword(file_, "roll_pos"), 0);
+}
+
+// Copies killed at random points of their saves: the store is always whole,
+// and the next save clears what the killed ones left.
+TEST_F(FileRegistryTest, SavesKilledAtAnyPointLeaveNothingBehind) {
+  {
+    FileRegistry first(file_);
+    ASSERT_EQ(save_error(first, sample_controls()), "");
+  }
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> delay_us(0, 3000);
+  constexpr int kKills = 200;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileRegistry registry(file_);
+      Controls controls = sample_controls();
+      for (int i = 0;; ++i) {
+        controls.index[0] = i % 3;
+        try {
+          save_mapping(registry, controls);
+        } catch (const RegistryError&) {
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(parse_reg_file(read_text(file_)).has_value()) << "after kill " << kill;
+  }
+  FileRegistry registry(file_);
+  ASSERT_EQ(save_error(registry, sample_controls()), "");
+
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(file_.parent_path())) {
+    left.push_back(entry.path());
+  }
+  EXPECT_EQ(left, std::vector<fs::path>{file_});
+  EXPECT_EQ(read_text(file_), kSaved);
+}
+
+// A user's own files beside the store are not taken for a save's leftovers.
+TEST_F(FileRegistryTest, FilesThatAreNoLeftoversStay) {
+  write_text(file_, std::string(kSaved));
+  const std::vector<std::string> others = {"registry.reg.backup", "registry.reg.Ab12Cd",
+                                           "registry.reg.tmp-12345", "registry.reg.tmp-1234567",
+                                           "other.reg.tmp-123456"};
+  for (const std::string& name : others) {
+    write_text(file_.parent_path() / name, "mine");
+  }
+  write_text(fs::path(file_) += ".tmp-Ab12Cd", "REGEDIT4\r\n");
+  FileRegistry registry(file_);
+  ASSERT_EQ(save_error(registry, sample_controls()), "");
+  for (const std::string& name : others) {
+    EXPECT_EQ(read_text(file_.parent_path() / name), "mine") << name;
+  }
+  EXPECT_FALSE(fs::exists(fs::path(file_) += ".tmp-Ab12Cd"));
 }
 
 TEST_F(FileRegistryTest, TwoRunningCopiesShareTheFileAndTheLastSaveWins) {

@@ -248,5 +248,31 @@ TEST(RegModel, KeyPathDropsEmptyComponents) {
   EXPECT_EQ(key_path(RegRoot::current_user, "\\A\\\\B\\"), "HKEY_CURRENT_USER\\A\\B");
 }
 
+// A store of very many sections and values, some of them repeated under
+// another spelling, reads whole and merges the repeats. Parsing is linear in
+// the file's size: the same file took minutes while each section was looked
+// up among all before it.
+TEST(RegFile, ManySectionsAndValuesParseWholeAndMerge) {
+  constexpr int kSections = 300000;
+  const std::string prefix = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Some Vendor\\Some Product\\Key";
+  std::string text = "REGEDIT4\r\n\r\n";
+  for (int i = 0; i < kSections; ++i) {
+    text += "[" + prefix + std::to_string(i) + "]\r\n\"v\"=dword:00000001\r\n\r\n";
+  }
+  text += "[" + prefix + "7]\r\n\"V\"=dword:00000002\r\n\"w\"=\"x\"\r\n";
+  text += "[hkey_local_machine\\software\\some vendor\\some product\\KEY9]\r\n@=\"d\"\r\n";
+  const auto model = parse_reg_file(text);
+  ASSERT_TRUE(model.has_value());
+  ASSERT_EQ(model->keys.size(), static_cast<std::size_t>(kSections));
+  const RegKeyData& seventh = model->keys[7];
+  ASSERT_EQ(seventh.values.size(), 2u);
+  EXPECT_EQ(seventh.values[0].name, "v");  // replaced in place, first spelling kept
+  EXPECT_EQ(seventh.values[0].data, (std::vector<std::uint8_t>{2, 0, 0, 0}));
+  EXPECT_EQ(seventh.values[1].name, "w");
+  EXPECT_EQ(model->keys[9].path, prefix + "9");
+  EXPECT_EQ(model->keys[9].values.size(), 2u);
+  EXPECT_EQ(model->keys[kSections - 1].path, prefix + std::to_string(kSections - 1));
+}
+
 }  // namespace
 }  // namespace davrinex::settings

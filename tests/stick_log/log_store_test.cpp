@@ -302,6 +302,62 @@ INSTANTIATE_TEST_SUITE_P(FailingSource, ReadFailure,
                                          FailureCase{5, {"H"}}, FailureCase{6, {"H"}},
                                          FailureCase{7, {"H", "AB"}}));
 
+// A file whose reads run out of memory once `good` bytes have been read.
+class MemoryShortSource : public ByteSource {
+ public:
+  MemoryShortSource(std::string bytes, std::size_t good) : bytes_(std::move(bytes)), good_(good) {}
+  std::size_t read(std::span<char> buffer) override {
+    if (position_ >= good_) {
+      throw std::bad_alloc();
+    }
+    const std::size_t n = std::min({buffer.size(), good_ - position_, bytes_.size() - position_});
+    std::copy_n(bytes_.data() + position_, n, buffer.data());
+    position_ += n;
+    return n;
+  }
+  void close() override { ++closes_; }
+  int closes() const { return closes_; }
+
+ private:
+  std::string bytes_;
+  std::size_t good_;
+  std::size_t position_ = 0;
+  int closes_ = 0;
+};
+
+TEST(LoadLog, RunningOutOfMemoryIsToldAsSuch) {
+  LineStore store;
+  mark_all(store);
+  MemoryShortSource source("H\r\nA\r\nB", 6);
+  try {
+    Load_log(source, store);
+    FAIL() << "no error";
+  } catch (const LogOutOfMemoryError& e) {
+    EXPECT_STREQ(e.what(), "Not enough memory to read the log");
+  }
+  EXPECT_EQ(source.closes(), 1);
+  expect_store(store, {"H", "A"});
+}
+
+// A huge line keeps no memory once a later log has put a short line in its
+// place, whichever way the short line comes in.
+TEST(LoadLog, HugeLineIsReleasedByALaterLog) {
+  const std::string huge(std::size_t{8} << 20, 'h');
+  for (const char* later : {"Time;A\r\n1;2\r\n", "Time;A\n1;2\n", "T\r\n1"}) {
+    for (const std::size_t chunk : {kWhole, std::size_t{3}}) {
+      SCOPED_TRACE(std::string(later) + " chunk " + std::to_string(chunk));
+      LineStore store;
+      MemorySource first(huge + "\r\n" + huge);
+      ASSERT_EQ(Load_log(first, store), 2);
+      ASSERT_GE(store[0].capacity(), huge.size());
+      MemorySource second(later, chunk);
+      ASSERT_EQ(Load_log(second, store), 2);
+      EXPECT_LT(store[0].capacity(), std::size_t{1} << 20);
+      EXPECT_LT(store[1].capacity(), std::size_t{1} << 20);
+    }
+  }
+}
+
 TEST(LoadLog, NothingAfterCtrlZIsRead) {
   LineStore store;
   FailingSource source("H\r\nA\x1a", 5, kWhole);

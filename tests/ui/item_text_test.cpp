@@ -34,6 +34,24 @@ TEST(ItemText, EncodingFollowsTheNames) {
   }
 }
 
+// A view follows a list as it grows, an entry at a time: at every length the
+// encoding is the one the whole list so far gives, ASCII first, the UTF-8
+// name later, and an 8-bit name after that turning it back.
+TEST(ItemText, AGrowingListIsFollowedEntryByEntry) {
+  const std::vector<std::string> names = {"Time", "Roll",           "Hdg(\xC2\xB0)",
+                                          "Nick", "Szybko\x9C\xE6", "Gas"};
+  ItemEncoding encoding;
+  std::vector<std::string> items;
+  for (const std::string& name : names) {
+    items.push_back(name);
+    encoding.follow(items);
+    SCOPED_TRACE(items.size());
+    EXPECT_EQ(encoding.encoding(), item_encoding(items));
+  }
+  EXPECT_EQ(item_encoding({names.begin(), names.begin() + 3}), TextEncoding::utf8);
+  EXPECT_EQ(encoding.encoding(), TextEncoding::cp1250);
+}
+
 TEST(ItemText, Utf8ValidityFollowsTheStandard) {
   const struct {
     const char* text;

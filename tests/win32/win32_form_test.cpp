@@ -243,6 +243,48 @@ TEST_F(BindingTest, ProgramChangesOfTheSelectorRunNoHandler) {
   EXPECT_EQ(combo_changes_, 0);
 }
 
+// The list messages the selector gets, counted in front of its own procedure.
+int g_added = 0;
+int g_reset = 0;
+WNDPROC g_combo_procedure = nullptr;
+LRESULT CALLBACK CountingProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == CB_ADDSTRING) {
+    ++g_added;
+  } else if (message == CB_RESETCONTENT) {
+    ++g_reset;
+  }
+  return CallWindowProcA(g_combo_procedure, window, message, w, l);
+}
+
+// Each name added goes into the native list once: filling a selector with
+// many names adds each string once instead of building the whole list anew.
+TEST_F(BindingTest, AddingNamesAddsEachStringOnce) {
+  HWND combo = Native(*combo_);
+  g_added = 0;
+  g_reset = 0;
+  g_combo_procedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProcedure)));
+  constexpr int kNames = 300;
+  for (int i = 0; i < kNames; ++i) {
+    // Appended rather than concatenated: GCC 12 warns wrongly about the latter.
+    std::string name = "c";
+    name += std::to_string(i);
+    combo_->AddItem(name);
+  }
+  EXPECT_EQ(g_added, kNames);
+  EXPECT_EQ(g_reset, 0);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), kNames);
+  char last[16] = {};
+  SendMessageA(combo, CB_GETLBTEXT, kNames - 1, reinterpret_cast<LPARAM>(last));
+  EXPECT_STREQ(last, "c299");
+  combo_->ClearItems();
+  EXPECT_EQ(g_reset, 1);
+  combo_->AddItem("b");
+  EXPECT_EQ(g_added, kNames + 1);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 1);
+  SetWindowLongPtrA(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_combo_procedure));
+}
+
 TEST_F(BindingTest, PickingAnEntryWithTheArrowKeysSelectsItInTheLayer) {
   combo_->AddItem("Roll");
   combo_->AddItem("Nick");
