@@ -266,7 +266,17 @@ open_from_argument() {
     [ "$(pixel "$left_x" "$left_y")" = 000000 ] && [ "$(pixel $((left_x + 4)) "$left_y")" = C0C0C0 ]
   }
   wait_for 10 left_knob_home || fail "the log named as the argument was not drawn"
-  xdotool search --name '^Davrinex$' >/dev/null 2>&1 && fail "an error box opened"
+  # The error box is titled "Davrinex", like the hidden application window
+  # that carries the task-bar button; only the box has a size.
+  error_box_there() {
+    local id width
+    for id in $(xdotool search --name '^Davrinex$' 2>/dev/null); do
+      width=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+      [ "${width:-0}" -gt 20 ] && return 0
+    done
+    return 1
+  }
+  error_box_there && fail "an error box opened"
 
   # The four selector fields, the two times and the stick view, from the
   # screen.
