@@ -71,7 +71,17 @@ RgbaFrame make_background(const Bitmap& picture, Background background, int scal
 }  // namespace
 
 int scaled_offset(double value, int scale) {
-  return static_cast<int>(round_half_even(value * 0.78 * scale));
+  // Between two whole values the offset runs straight from the stick view's
+  // offset of one to that of the other, so an interpolated knob moves
+  // smoothly and a whole value lands exactly on scale x the window's offset.
+  const double below = std::floor(value);
+  const int from = knob_offset(static_cast<std::int32_t>(below));
+  const double fraction = value - below;
+  if (fraction == 0) {
+    return scale * from;
+  }
+  const int to = knob_offset(static_cast<std::int32_t>(below) + 1);
+  return static_cast<int>(round_half_even(scale * (from + (to - from) * fraction)));
 }
 
 KnobCentres scaled_knob_centres(const StickSample& values, int scale) {

@@ -54,8 +54,9 @@ class RgbaFrame {
   std::vector<std::uint8_t> pixels_;  // R, G, B, A per pixel
 };
 
-// value x 0.78 x scale, an exact half rounded to the even integer: at scale
-// 1 and a whole value this is the stick view's knob_offset.
+// The knob offset of a stick value at `scale`: scale x the stick view's
+// knob_offset for a whole value; for a value between two whole ones, the
+// straight line between their offsets, rounded (an exact half to even).
 int scaled_offset(double value, int scale);
 
 // The knob centres at `scale`, in output pixels.
