@@ -21,7 +21,10 @@ std::string system_reason(const fs::path& name, int error) {
 }  // namespace
 
 fs::path temporary_name(const fs::path& final_name) {
-  return final_name.parent_path() / ("." + final_name.filename().string() + ".part");
+  std::string name = final_name.filename().string();
+  name.insert(name.begin(), '.');
+  name.append(".part");
+  return final_name.parent_path() / name;
 }
 
 OutputError exists_error(const fs::path& name) {

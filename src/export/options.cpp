@@ -82,6 +82,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       "window, over its transmitter picture, a colour or nothing.",
       std::string(kProgram)};
   app.get_formatter()->column_width(34);
+  // A path such as /work/log.csv is a path, on Windows too, not an option.
+  app.allow_windows_style_options(false);
 
   Options o;
   o.jobs = default_jobs;
