@@ -2,7 +2,7 @@
 // in frame order. Each frame is made into one of a ring of reusable slots,
 // so memory stays bounded and no frame buffer is allocated per frame; a
 // worker starts frame k only once frame k - slots has been consumed. The
-// consumer runs on the calling thread.
+// consumer runs on the calling thread; with one job, so does everything.
 #pragma once
 
 #include <atomic>
@@ -29,6 +29,18 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, std::vector<Slot>& slots,
                         const std::function<void(std::int64_t, Slot&)>& produce,
                         const std::function<void(std::int64_t, Slot&)>& consume,
                         const std::atomic<bool>& stop) {
+  if (jobs <= 1) {
+    // One thread: each frame is made and taken in turn, without handing it
+    // between threads.
+    for (std::int64_t frame = 0; frame < count; ++frame) {
+      if (stop.load()) {
+        return PipelineEnd::stopped;
+      }
+      produce(frame, slots[0]);
+      consume(frame, slots[0]);
+    }
+    return PipelineEnd::done;
+  }
   const auto ring = static_cast<std::int64_t>(slots.size());
   std::mutex mutex;
   std::condition_variable changed;
