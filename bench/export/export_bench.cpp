@@ -105,17 +105,23 @@ int main(int argc, char** argv) {
     std::printf("1. raw RGBA frames to /dev/null, scale 1 (checksum %llu)\n",
                 static_cast<unsigned long long>(checksum));
     std::printf("   baseline: drawstick per frame, one core      %9.0f fps\n", base_fps);
+    // Ten times the frames, so that the start of the process (measured on
+    // its own below) weighs little.
+    const std::int64_t raw_frames = frames * 10;
     for (const int jobs : {1, cores}) {
       for (const char* interpolation : {"none", "linear"}) {
         const double s =
-            run_program("'" + log + "' -o - -q --fps 60 --jobs " + std::to_string(jobs) +
+            run_program("'" + log + "' -o - -q --fps 600 --jobs " + std::to_string(jobs) +
                         " --interpolate " + interpolation + " > /dev/null");
-        const double fps = static_cast<double>(frames) / s;
+        const double fps = static_cast<double>(raw_frames) / s;
         std::printf(
             "   davrinex-export --jobs %-2d --interpolate %-6s %9.0f fps  = %.2fx baseline\n", jobs,
             interpolation, fps, fps / base_fps);
       }
     }
+    const double startup = run_program("'" + log + "' -o - -q --to 0,001 > /dev/null");
+    std::printf("   (%lld frames a run; the start of a process with one frame takes %.3f s)\n",
+                static_cast<long long>(raw_frames), startup);
   }
 
   // 2. PNG sequences.

@@ -80,12 +80,14 @@ std::size_t ring_size(const Options& options) {
 
 PipelineEnd render_raw(const Job& job, const OverlayRenderer& renderer, RunEnvironment& env,
                        Progress& progress) {
-  std::vector<RgbaFrame> slots(ring_size(job.options));
-  return run_ordered<RgbaFrame>(
+  std::vector<OverlayFrame> slots(ring_size(job.options));
+  return run_ordered<OverlayFrame>(
       job.clock.frame_count(), workers(job.options), slots,
-      [&](std::int64_t frame, RgbaFrame& slot) { renderer.render(job.sample(frame), slot); },
-      [&](std::int64_t frame, RgbaFrame& slot) {
-        if (std::fwrite(slot.data(), 1, slot.size_bytes(), env.raw_output) != slot.size_bytes()) {
+      [&](std::int64_t frame, OverlayFrame& slot) { renderer.render(job.sample(frame), slot); },
+      [&](std::int64_t frame, OverlayFrame& slot) {
+        const RgbaFrame& pixels = slot.pixels;
+        if (std::fwrite(pixels.data(), 1, pixels.size_bytes(), env.raw_output) !=
+            pixels.size_bytes()) {
           throw OutputError(std::string("standard output: ") + std::strerror(errno));
         }
         progress.update(frame + 1);
@@ -111,19 +113,21 @@ PipelineEnd render_png(const Job& job, const OverlayRenderer& renderer, const fs
   const PngChannels channels = job.options.background.kind == BackgroundKind::transparent
                                    ? PngChannels::rgba
                                    : PngChannels::rgb;
-  std::vector<RgbaFrame> slots(ring_size(job.options));
-  return run_ordered<RgbaFrame>(
+  std::vector<OverlayFrame> slots(ring_size(job.options));
+  return run_ordered<OverlayFrame>(
       count, workers(job.options), slots,
-      [&](std::int64_t frame, RgbaFrame& slot) {
+      [&](std::int64_t frame, OverlayFrame& slot) {
         renderer.render(job.sample(frame), slot);
-        write_file(folder / frame_file(pattern, frame), encode_png(slot, channels), overwrite);
+        write_file(folder / frame_file(pattern, frame), encode_png(slot.pixels, channels),
+                   overwrite);
       },
-      [&](std::int64_t frame, RgbaFrame&) { progress.update(frame + 1); }, env.stop);
+      [&](std::int64_t frame, OverlayFrame&) { progress.update(frame + 1); }, env.stop);
 }
 
 #ifdef DAVRINEX_EXPORT_VIDEO
 struct VideoSlot {
-  RgbaFrame frame;
+  OverlayFrame frame;
+  bool repeat = false;  // the frame shows what the one before shows
   std::unique_ptr<VideoEncoder::Picture, void (*)(VideoEncoder::Picture*)> picture{nullptr,
                                                                                    nullptr};
 };
@@ -166,11 +170,21 @@ PipelineEnd render_video(const Job& job, const fs::path& path, RunEnvironment& e
     end = run_ordered<VideoSlot>(
         job.clock.frame_count(), workers(options), slots,
         [&](std::int64_t frame, VideoSlot& slot) {
-          renderer.render(job.sample(frame), slot.frame);
-          encoder.convert(slot.frame, *slot.picture);
+          // Without interpolation most frames repeat their record: those
+          // are neither drawn nor converted again.
+          const StickSample values = job.sample(frame);
+          slot.repeat = frame > 0 && values == job.sample(frame - 1);
+          if (!slot.repeat) {
+            renderer.render(values, slot.frame);
+            encoder.convert(slot.frame.pixels, *slot.picture);
+          }
         },
         [&](std::int64_t frame, VideoSlot& slot) {
-          encoder.encode(*slot.picture, frame);
+          if (slot.repeat) {
+            encoder.repeat(frame);
+          } else {
+            encoder.encode(*slot.picture, frame);
+          }
           progress.update(frame + 1);
         },
         env.stop);

@@ -38,7 +38,7 @@ void check_target(const Options& options, const OutputTarget& target) {
     case OutputKind::video:
 #ifdef DAVRINEX_EXPORT_VIDEO
       choose_video(target.path, options.codec,
-                   options.background.kind == BackgroundKind::transparent);
+                   options.background.kind == BackgroundKind::transparent, options.crf);
       return;
 #else
       (void)options;

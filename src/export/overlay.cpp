@@ -132,12 +132,7 @@ void OverlayRenderer::paint(RgbaFrame& frame, const Circle& circle, Point centre
   }
 }
 
-void OverlayRenderer::render(const StickSample& values, RgbaFrame& frame) const {
-  if (frame.size() != size()) {
-    frame = RgbaFrame(size());
-  }
-  std::memcpy(frame.data(), background_.data(), background_.size_bytes());
-  const KnobCentres centres = scaled_knob_centres(values, scale_);
+void OverlayRenderer::paint_knobs(RgbaFrame& frame, const KnobCentres& centres) const {
   // The stick view's order: each circle covers what was drawn before it.
   paint(frame, outer_, centres.left, kKnobWhite, kKnobGray);
   paint(frame, outer_, centres.right, kKnobWhite, kKnobGray);
@@ -145,6 +140,42 @@ void OverlayRenderer::render(const StickSample& values, RgbaFrame& frame) const 
   paint(frame, middle_, centres.right, kKnobWhite, kKnobSilver);
   paint(frame, inner_, centres.left, kKnobBlack, kKnobBlack);
   paint(frame, inner_, centres.right, kKnobBlack, kKnobBlack);
+}
+
+void OverlayRenderer::restore(RgbaFrame& frame, Point centre) const {
+  // The outer circle's box holds every pixel of a knob.
+  const FrameSize size = frame.size();
+  const int r = outer_.radius;
+  const int left = std::clamp(centre.x - r, 0, size.width);
+  const int right = std::clamp(centre.x + r, 0, size.width);
+  const int top = std::clamp(centre.y - r, 0, size.height);
+  const int bottom = std::clamp(centre.y + r, 0, size.height);
+  for (int y = top; y < bottom; ++y) {
+    const std::size_t at =
+        static_cast<std::size_t>(y) * frame.stride() + static_cast<std::size_t>(left) * 4;
+    std::memcpy(frame.data() + at, background_.data() + at,
+                static_cast<std::size_t>(right - left) * 4);
+  }
+}
+
+void OverlayRenderer::render(const StickSample& values, RgbaFrame& frame) const {
+  if (frame.size() != size()) {
+    frame = RgbaFrame(size());
+  }
+  std::memcpy(frame.data(), background_.data(), background_.size_bytes());
+  paint_knobs(frame, scaled_knob_centres(values, scale_));
+}
+
+void OverlayRenderer::render(const StickSample& values, OverlayFrame& frame) const {
+  if (frame.drawn_by != this || frame.pixels.size() != size()) {
+    render(values, frame.pixels);
+  } else {
+    restore(frame.pixels, frame.knobs.left);
+    restore(frame.pixels, frame.knobs.right);
+    paint_knobs(frame.pixels, scaled_knob_centres(values, scale_));
+  }
+  frame.drawn_by = this;
+  frame.knobs = scaled_knob_centres(values, scale_);
 }
 
 }  // namespace davrinex::exporter

@@ -62,6 +62,17 @@ int scaled_offset(double value, int scale);
 // The knob centres at `scale`, in output pixels.
 KnobCentres scaled_knob_centres(const StickSample& values, int scale);
 
+class OverlayRenderer;
+
+// A frame that is drawn over and over, as a worker's slot is: it remembers
+// who drew its knobs and where, so that the next drawing puts back only the
+// background under those knobs instead of copying the whole frame.
+struct OverlayFrame {
+  RgbaFrame pixels;
+  const OverlayRenderer* drawn_by = nullptr;  // nullptr: nothing drawn yet
+  KnobCentres knobs;
+};
+
 class OverlayRenderer {
  public:
   // `picture` is the stick view's background (640 x 222); `size` is the
@@ -72,8 +83,11 @@ class OverlayRenderer {
   FrameSize size() const { return background_.size(); }
   int scale() const { return scale_; }
 
-  // Draws one frame into `frame`, which must have size().
+  // Draws one frame into `frame` (resized to size() when it differs).
   void render(const StickSample& values, RgbaFrame& frame) const;
+  // The same pixels, drawing only what changed since this renderer last
+  // drew into `frame`.
+  void render(const StickSample& values, OverlayFrame& frame) const;
 
  private:
   struct Circle {
@@ -81,6 +95,8 @@ class OverlayRenderer {
     std::vector<EllipseRow> rows;
   };
   void paint(RgbaFrame& frame, const Circle& circle, Point centre, Rgb pen, Rgb brush) const;
+  void paint_knobs(RgbaFrame& frame, const KnobCentres& centres) const;
+  void restore(RgbaFrame& frame, Point centre) const;
 
   int scale_;
   RgbaFrame background_;

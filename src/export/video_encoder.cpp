@@ -101,7 +101,7 @@ const AVCodec* find_encoder(const std::string& name) {
 }  // namespace
 
 VideoChoice choose_video(const std::string& file_name, const std::optional<std::string>& codec,
-                         bool transparent) {
+                         bool transparent, std::optional<int> crf) {
   const std::string ext = lower_extension(file_name);
   const auto known = std::find_if(kDefaults.begin(), kDefaults.end(),
                                   [&](const ContainerDefault& d) { return d.extension == ext; });
@@ -117,6 +117,12 @@ VideoChoice choose_video(const std::string& file_name, const std::optional<std::
     throw EncoderError("no default encoder for \"" + ext + "\": give one with --codec");
   }
   const AVCodec* encoder = find_encoder(choice.codec);
+  // FFmpeg looks an option up on the class alone through a pointer to it.
+  void* options = const_cast<const AVClass**>(&encoder->priv_class);
+  if (crf && (encoder->priv_class == nullptr ||
+              av_opt_find(options, "crf", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) == nullptr)) {
+    throw EncoderError(std::string(encoder->name) + " takes no --crf");
+  }
   if (transparent) {
     if (!keeps_alpha(pixel_format(encoder, true))) {
       throw EncoderError(std::string(encoder->name) +
@@ -146,6 +152,7 @@ struct VideoEncoder::State {
   AVCodecContext* codec = nullptr;
   AVStream* stream = nullptr;
   AVPacket* packet = nullptr;
+  AVFrame* last = nullptr;  // a reference to the frame encoded last
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
   FrameSize size;
   bool header_written = false;
@@ -160,6 +167,7 @@ struct VideoEncoder::State {
     }
     avcodec_free_context(&codec);
     av_packet_free(&packet);
+    av_frame_free(&last);
   }
 
   // Writes every packet the encoder has ready.
@@ -190,7 +198,8 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : state_(std::make_uni
         "container");
   s.codec = avcodec_alloc_context3(encoder);
   s.packet = av_packet_alloc();
-  if (s.codec == nullptr || s.packet == nullptr) {
+  s.last = av_frame_alloc();
+  if (s.codec == nullptr || s.packet == nullptr || s.last == nullptr) {
     throw EncoderError("encoder: out of memory");
   }
   AVCodecContext& c = *s.codec;
@@ -283,7 +292,21 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture) const {
 void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
   State& s = *state_;
   picture.frame->pts = frame;
-  check(avcodec_send_frame(s.codec, picture.frame), "encoding");
+  av_frame_unref(s.last);
+  check(av_frame_ref(s.last, picture.frame), "frame");
+  check(avcodec_send_frame(s.codec, s.last), "encoding");
+  s.drain();
+}
+
+void VideoEncoder::repeat(std::int64_t frame) {
+  State& s = *state_;
+  if (s.last->buf[0] == nullptr) {
+    throw EncoderError("encoding: no frame to repeat");
+  }
+  // The picture's buffer is shared, not copied; its slot gets a fresh one
+  // before it is written again (see convert).
+  s.last->pts = frame;
+  check(avcodec_send_frame(s.codec, s.last), "encoding");
   s.drain();
 }
 

@@ -27,9 +27,10 @@ struct VideoChoice {
 
 // The encoder for a container (by its file name) and background, or the
 // one given; raises EncoderError for a type FFmpeg cannot write, an
-// unknown encoder, or alpha asked of a format without it.
+// unknown encoder, alpha asked of a format without it, or a constant
+// quality asked of an encoder without one.
 VideoChoice choose_video(const std::string& file_name, const std::optional<std::string>& codec,
-                         bool transparent);
+                         bool transparent, std::optional<int> crf = std::nullopt);
 
 struct VideoSettings {
   std::string file_name;  // decides the container, e.g. flight.mp4
@@ -59,6 +60,9 @@ class VideoEncoder {
 
   // Encodes the pictures in order, frame 0 first.
   void encode(Picture& picture, std::int64_t frame);
+  // Encodes the picture of the frame before once more, as `frame`: for a
+  // frame that shows the same as the one before, nothing is converted.
+  void repeat(std::int64_t frame);
   // Drains the encoder, writes the container's index and closes the file.
   void finish();
 

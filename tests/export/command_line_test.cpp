@@ -90,6 +90,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithOneAndSayWhy) {
       {"short.csv -o a.xyz", "no video type for \".xyz\""},
       {"short.csv -o a.mp4 --codec no-such-codec", "no video encoder \"no-such-codec\""},
       {"short.csv -o a.mp4 --bogus", "--bogus"},
+      {"short.csv -o a.mkv --crf 20", "ffv1 takes no --crf"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome r = run(args);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -125,6 +126,34 @@ TEST(OverlayRenderer, EveryValueOfEveryAxisAtScaleOneIsTheWindowsFrame) {
     renderer.render(sample_of(values), frame);
     const auto mismatch = differs_from_view(frame, drawstick(picture(), values));
     ASSERT_FALSE(mismatch) << "value " << v << ": " << *mismatch;
+  }
+}
+
+// A slot drawn again and again puts back only the background under its
+// last knobs: every drawing still equals a fresh frame.
+TEST(OverlayRenderer, RedrawingASlotGivesTheSamePixelsAsAFreshFrame) {
+  for (const Background background :
+       {Background{BackgroundKind::picture, {}}, Background{BackgroundKind::transparent, {}}}) {
+    for (const int scale : {1, 3}) {
+      const OverlayRenderer renderer(picture(), background, scale, view_size(scale));
+      const OverlayRenderer other(picture(), background, scale, view_size(scale));
+      OverlayFrame slot;
+      RgbaFrame fresh;
+      std::uint32_t seed = 12345;
+      const auto next_value = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(static_cast<int>(seed >> 8) % 2201 - 1100) / 10.0;
+      };
+      for (int i = 0; i < 60; ++i) {
+        const StickSample values{next_value(), next_value(), next_value(), next_value()};
+        // Every tenth drawing comes from another renderer of the same look.
+        (i % 10 == 9 ? other : renderer).render(values, slot);
+        renderer.render(values, fresh);
+        ASSERT_EQ(slot.pixels.size(), fresh.size());
+        ASSERT_EQ(std::memcmp(slot.pixels.data(), fresh.data(), fresh.size_bytes()), 0)
+            << "drawing " << i << ", scale " << scale;
+      }
+    }
   }
 }
 

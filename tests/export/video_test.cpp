@@ -41,8 +41,9 @@ struct Decoded {
   std::vector<RgbaFrame> frames;  // as RGBA
 };
 
-// Every frame of the file's first video stream.
-Decoded decode_video(const fs::path& file) {
+// Every frame of the file's first video stream, through the named decoder
+// or FFmpeg's own for the stream.
+Decoded decode_video(const fs::path& file, const char* decoder = nullptr) {
   Decoded result;
   AVFormatContext* format = nullptr;
   EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
@@ -52,7 +53,8 @@ Decoded decode_video(const fs::path& file) {
   avformat_find_stream_info(format, nullptr);
   const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   const AVCodecParameters* parameters = format->streams[stream]->codecpar;
-  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  const AVCodec* codec = decoder != nullptr ? avcodec_find_decoder_by_name(decoder)
+                                            : avcodec_find_decoder(parameters->codec_id);
   AVCodecContext* context = avcodec_alloc_context3(codec);
   avcodec_parameters_to_context(context, parameters);
   EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
@@ -185,6 +187,7 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
     std::optional<std::string> codec;
     std::string pixel_format;
     FrameSize size;
+    const char* decoder = nullptr;
   };
   const Case cases[] = {
       {"a.mp4", {}, {}, "yuv420p", {638, 210}},  // made even for the halved colour planes
@@ -193,6 +196,8 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
       {"b.mov", {}, std::string("png"), "rgb24", {637, 210}},
       {"c.mov", {BackgroundKind::transparent, {}}, std::string("png"), "rgba", {637, 210}},
       {"a.webm", {BackgroundKind::colour, {0, 255, 0}}, {}, "yuv420p", {638, 210}},
+      // VP9's alpha travels beside the picture; libvpx's decoder joins them.
+      {"b.webm", {BackgroundKind::transparent, {}}, {}, "yuva420p", {638, 210}, "libvpx-vp9"},
   };
   for (const Case& c : cases) {
     Options options;
@@ -202,7 +207,7 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
     options.codec = c.codec;
     options.jobs = 2;
     ASSERT_EQ(render(options), 0) << c.file;
-    const Decoded decoded = decode_video(options.output);
+    const Decoded decoded = decode_video(options.output, c.decoder);
     EXPECT_EQ(decoded.pixel_format, c.pixel_format) << c.file;
     EXPECT_EQ(decoded.size, c.size) << c.file;
     EXPECT_EQ(decoded.frames.size(), 2u) << c.file;
