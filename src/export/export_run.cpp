@@ -74,15 +74,36 @@ struct Job {
 int workers(const Options& options) {
   return std::max(options.jobs, 1);
 }
-std::size_t ring_size(const Options& options) {
-  return static_cast<std::size_t>(workers(options)) * 2 + 2;
+// How the frames of an output are shared out: frames a worker takes at a
+// time, and the ring of slots they are made in. Two batches a worker keep
+// every worker busy while the consumer catches up, within a memory budget
+// for large frames. Frames that cost microseconds (raw output) go in
+// batches; frames that cost milliseconds (PNG, video) one by one.
+struct Sharing {
+  int batch = 1;
+  std::size_t slots = 1;
+};
+Sharing sharing(const Options& options, FrameSize size, std::size_t copies, int max_batch) {
+  constexpr std::size_t kBudget = std::size_t{512} << 20;
+  const std::size_t frame_bytes = std::max<std::size_t>(
+      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4 * copies, 1);
+  const auto n = static_cast<std::size_t>(workers(options));
+  const std::size_t affordable = kBudget / frame_bytes;
+  Sharing result;
+  result.batch = static_cast<int>(
+      std::clamp<std::size_t>(affordable / (2 * (n + 1)), 1, static_cast<std::size_t>(max_batch)));
+  const auto batch = static_cast<std::size_t>(result.batch);
+  const std::size_t slots = std::max(batch * (n + 1), std::min(2 * n * batch + 2, affordable));
+  result.slots = (slots + batch - 1) / batch * batch;  // whole batches
+  return result;
 }
 
 PipelineEnd render_raw(const Job& job, const OverlayRenderer& renderer, RunEnvironment& env,
                        Progress& progress) {
-  std::vector<OverlayFrame> slots(ring_size(job.options));
+  const Sharing share = sharing(job.options, renderer.size(), 1, 16);
+  std::vector<OverlayFrame> slots(share.slots);
   return run_ordered<OverlayFrame>(
-      job.clock.frame_count(), workers(job.options), slots,
+      job.clock.frame_count(), workers(job.options), share.batch, slots,
       [&](std::int64_t frame, OverlayFrame& slot) { renderer.render(job.sample(frame), slot); },
       [&](std::int64_t frame, OverlayFrame& slot) {
         const RgbaFrame& pixels = slot.pixels;
@@ -113,9 +134,10 @@ PipelineEnd render_png(const Job& job, const OverlayRenderer& renderer, const fs
   const PngChannels channels = job.options.background.kind == BackgroundKind::transparent
                                    ? PngChannels::rgba
                                    : PngChannels::rgb;
-  std::vector<OverlayFrame> slots(ring_size(job.options));
+  const Sharing share = sharing(job.options, renderer.size(), 1, 1);
+  std::vector<OverlayFrame> slots(share.slots);
   return run_ordered<OverlayFrame>(
-      count, workers(job.options), slots,
+      count, workers(job.options), share.batch, slots,
       [&](std::int64_t frame, OverlayFrame& slot) {
         renderer.render(job.sample(frame), slot);
         write_file(folder / frame_file(pattern, frame), encode_png(slot.pixels, channels),
@@ -163,12 +185,14 @@ PipelineEnd render_video(const Job& job, const fs::path& path, RunEnvironment& e
     VideoEncoder encoder(settings);
     const OverlayRenderer renderer(env.picture, options.background, options.scale,
                                    encoder.frame_size());
-    std::vector<VideoSlot> slots(ring_size(options));
+    // A video slot holds the frame and its converted picture.
+    const Sharing share = sharing(options, renderer.size(), 3, 1);
+    std::vector<VideoSlot> slots(share.slots);
     for (VideoSlot& slot : slots) {
       slot.picture = encoder.make_picture();
     }
     end = run_ordered<VideoSlot>(
-        job.clock.frame_count(), workers(options), slots,
+        job.clock.frame_count(), workers(options), share.batch, slots,
         [&](std::int64_t frame, VideoSlot& slot) {
           // Without interpolation most frames repeat their record: those
           // are neither drawn nor converted again.

@@ -5,6 +5,7 @@
 // consumer runs on the calling thread; with one job, so does everything.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,9 +24,12 @@ enum class PipelineEnd { done, stopped };
 // `produce(k, slot)` makes frame k in a slot (any thread); `consume(k,
 // slot)` takes it (calling thread, k = 0, 1, 2, ...). An exception from
 // either stops the run and passes on once every worker has ended. `stop`
-// ends the run early between frames.
+// ends the run early between frames. A worker takes `batch` frames in a
+// row at a time, so that frames of a few microseconds do not spend more on
+// being handed over than on being made; the slots must number at least
+// batch x (jobs + 1).
 template <typename Slot>
-PipelineEnd run_ordered(std::int64_t count, int jobs, std::vector<Slot>& slots,
+PipelineEnd run_ordered(std::int64_t count, int jobs, int batch, std::vector<Slot>& slots,
                         const std::function<void(std::int64_t, Slot&)>& produce,
                         const std::function<void(std::int64_t, Slot&)>& consume,
                         const std::atomic<bool>& stop) {
@@ -43,52 +47,75 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, std::vector<Slot>& slots,
   }
   const auto ring = static_cast<std::int64_t>(slots.size());
   std::mutex mutex;
-  std::condition_variable changed;
+  // Each side is woken only when the other has made room or a frame for it:
+  // frames can take microseconds, so waking every thread each time would
+  // cost more than the frames.
+  std::condition_variable frame_ready;                // the consumer waits here
+  std::condition_variable slot_free;                  // the workers wait here
   std::int64_t next = 0;                              // the next frame a worker takes
   std::int64_t consumed = 0;                          // frames the consumer has taken
   std::vector<std::int64_t> ready(slots.size(), -1);  // the frame each slot holds, once made
   bool failed = false;
   std::exception_ptr error;
 
+  const auto end_all = [&] {
+    frame_ready.notify_all();
+    slot_free.notify_all();
+  };
   const auto fail = [&](std::exception_ptr e) {
-    std::lock_guard lock(mutex);
-    if (!error) {
-      error = e;
+    {
+      std::lock_guard lock(mutex);
+      if (!error) {
+        error = e;
+      }
+      failed = true;
     }
-    failed = true;
-    changed.notify_all();
+    end_all();
   };
 
+  const std::int64_t run = std::max(batch, 1);
   const auto worker = [&] {
     for (;;) {
-      std::int64_t frame = 0;
+      std::int64_t first = 0;
+      std::int64_t last = 0;
       {
         std::unique_lock lock(mutex);
-        changed.wait(
-            lock, [&] { return failed || stop.load() || next >= count || next < consumed + ring; });
+        slot_free.wait(lock, [&] {
+          return failed || stop.load() || next >= count ||
+                 std::min(next + run, count) <= consumed + ring;
+        });
         if (failed || stop.load() || next >= count) {
           return;
         }
-        frame = next++;
+        first = next;
+        last = std::min(next + run, count);
+        next = last;
       }
       try {
-        produce(frame, slots[static_cast<std::size_t>(frame % ring)]);
+        for (std::int64_t frame = first; frame < last; ++frame) {
+          produce(frame, slots[static_cast<std::size_t>(frame % ring)]);
+        }
       } catch (...) {
         fail(std::current_exception());
         return;
       }
+      bool awaited = false;
       {
         std::lock_guard lock(mutex);
-        ready[static_cast<std::size_t>(frame % ring)] = frame;
+        for (std::int64_t frame = first; frame < last; ++frame) {
+          ready[static_cast<std::size_t>(frame % ring)] = frame;
+        }
+        awaited = first == consumed;
       }
-      changed.notify_all();
+      if (awaited) {
+        frame_ready.notify_one();
+      }
     }
   };
 
   std::vector<std::thread> threads;
-  const int workers = jobs < 1 ? 1 : jobs;
-  threads.reserve(static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) {
+  threads.reserve(static_cast<std::size_t>(jobs));
+  for (int i = 0; i < jobs; ++i) {
     threads.emplace_back(worker);
   }
 
@@ -97,10 +124,10 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, std::vector<Slot>& slots,
     const auto index = static_cast<std::size_t>(frame % ring);
     {
       std::unique_lock lock(mutex);
-      // Woken by the workers; the short timeout notices a stop request
-      // that came from a signal handler, which cannot notify.
+      // The short timeout notices a stop request that came from a signal
+      // handler, which cannot notify.
       while (!failed && !stop.load() && ready[index] != frame) {
-        changed.wait_for(lock, std::chrono::milliseconds(50));
+        frame_ready.wait_for(lock, std::chrono::milliseconds(50));
       }
       if (failed) {
         break;
@@ -120,13 +147,15 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, std::vector<Slot>& slots,
       std::lock_guard lock(mutex);
       consumed = frame + 1;
     }
-    changed.notify_all();
+    if (consumed % run == 0) {
+      slot_free.notify_one();  // a whole batch of slots is free again
+    }
   }
   {
     std::lock_guard lock(mutex);
     failed = true;  // ends the workers that wait for a free slot
   }
-  changed.notify_all();
+  end_all();
   for (std::thread& thread : threads) {
     thread.join();
   }

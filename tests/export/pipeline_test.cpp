@@ -15,12 +15,12 @@ struct Slot {
 };
 
 TEST(RunOrdered, ConsumesEveryFrameInOrderWithFewSlots) {
-  for (const int jobs : {1, 3, 8}) {
-    std::vector<Slot> slots(3);
+  for (const auto& [jobs, batch] : {std::pair{1, 1}, {3, 1}, {8, 1}, {3, 4}, {8, 7}}) {
+    std::vector<Slot> slots(static_cast<std::size_t>(batch * (jobs + 1)));
     std::vector<std::int64_t> seen;
     const std::atomic<bool> stop{false};
     const PipelineEnd end = run_ordered<Slot>(
-        500, jobs, slots,
+        500, jobs, batch, slots,
         [](std::int64_t frame, Slot& slot) {
           slot.frame = frame;
           slot.value = frame * frame;
@@ -32,7 +32,7 @@ TEST(RunOrdered, ConsumesEveryFrameInOrderWithFewSlots) {
         },
         stop);
     EXPECT_EQ(end, PipelineEnd::done);
-    ASSERT_EQ(seen.size(), 500u) << jobs << " jobs";
+    ASSERT_EQ(seen.size(), 500u) << jobs << " jobs, batches of " << batch;
     for (std::size_t i = 0; i < seen.size(); ++i) {
       ASSERT_EQ(seen[i], static_cast<std::int64_t>(i));
     }
@@ -44,7 +44,7 @@ TEST(RunOrdered, AFailingFrameStopsTheRunAndPassesItsError) {
   std::atomic<bool> stop{false};
   std::int64_t consumed = 0;
   EXPECT_THROW(run_ordered<Slot>(
-                   1000, 4, slots,
+                   1000, 4, 1, slots,
                    [](std::int64_t frame, Slot&) {
                      if (frame == 37) {
                        throw std::runtime_error("frame 37");
@@ -60,7 +60,7 @@ TEST(RunOrdered, AStopRequestEndsTheRunEarly) {
   std::atomic<bool> stop{false};
   std::int64_t consumed = 0;
   const PipelineEnd end = run_ordered<Slot>(
-      100000, 2, slots, [](std::int64_t, Slot&) {},
+      100000, 2, 1, slots, [](std::int64_t, Slot&) {},
       [&](std::int64_t frame, Slot&) {
         ++consumed;
         if (frame == 10) {
