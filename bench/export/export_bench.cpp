@@ -72,6 +72,9 @@ double on_threads(std::int64_t count, int jobs, Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Lines show as they come, without stdbuf, whose preload the programs
+  // run here would inherit.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string log = argc > 1 ? argv[1] : DAVRINEX_EXAMPLES_DIR "/flight.csv";
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const fs::path work = fs::temp_directory_path() / ("export-bench-" + std::to_string(::getpid()));

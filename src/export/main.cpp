@@ -44,6 +44,9 @@ bool stderr_is_terminal() {
 
 int main(int argc, char* argv[]) {
   using namespace davrinex;
+  // Raw frames are bytes, not lines: fully buffered whatever the caller
+  // asked for (stdbuf -oL would split every frame at each byte 10).
+  std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
   const unsigned cores = std::thread::hardware_concurrency();
   const exporter::CommandLine command =
       exporter::parse_command_line(argc, argv, cores == 0 ? 1 : static_cast<int>(cores));
