@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
   // run here would inherit.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string log = argc > 1 ? argv[1] : DAVRINEX_EXAMPLES_DIR "/flight.csv";
+  // Which parts to run, e.g. "13"; all by default.
+  const std::string parts = argc > 2 ? argv[2] : "123";
+  const auto part = [&parts](char which) { return parts.find(which) != std::string::npos; };
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const fs::path work = fs::temp_directory_path() / ("export-bench-" + std::to_string(::getpid()));
   fs::create_directories(work);
@@ -95,7 +98,7 @@ int main(int argc, char** argv) {
               static_cast<long long>(frames), cores);
 
   // 1. Raw frames to a null sink.
-  {
+  if (part('1')) {
     const auto start = Clock::now();
     std::uint64_t checksum = 0;
     for (std::int64_t k = 0; k < frames; ++k) {
@@ -130,6 +133,9 @@ int main(int argc, char** argv) {
   // 2. PNG sequences.
   for (const Background background :
        {Background{BackgroundKind::picture, {}}, Background{BackgroundKind::transparent, {}}}) {
+    if (!part('2')) {
+      break;
+    }
     const bool transparent = background.kind == BackgroundKind::transparent;
     const OverlayRenderer renderer(picture, background, 1, kViewSize);
     RgbaFrame frame;
@@ -157,7 +163,7 @@ int main(int argc, char** argv) {
   }
 
   // 3. H.264.
-  {
+  if (part('3')) {
     std::printf("\n3. H.264 (libx264, preset fast, crf 23), %lld frames\n",
                 static_cast<long long>(frames));
     VideoSettings settings;
