@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 . scripts/lib/common.sh
 
 WINDOWS_PACKAGES=(cmake ninja-build mingw-w64 googletest wine wine32:i386 fonts-wine
-  xvfb xauth xdotool imagemagick locales)
+  xvfb xauth xdotool imagemagick locales libz-mingw-w64-dev libcli11-dev)
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   say "adding the i386 architecture, for 32-bit Wine"
   as_root dpkg --add-architecture i386

@@ -1,0 +1,32 @@
+// One run of davrinex-export over its logs: each log is read with the
+// window's loader, its mapping resolved, its frames rendered on worker
+// threads and written to its output. A log that fails is reported with its
+// name and skipped; the others go on.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <ostream>
+
+#include "export/options.h"
+#include "export/progress.h"
+#include "presentation/bitmap.h"
+#include "settings/registry.h"
+
+namespace davrinex::exporter {
+
+struct RunEnvironment {
+  settings::Registry& registry;   // the window's saved mapping
+  const Bitmap& picture;          // the stick view's background
+  std::FILE* raw_output;          // for -o -
+  std::ostream& out;              // --print-mapping
+  std::ostream& err;              // errors and progress
+  ProgressMode progress;          // quiet is taken from the options
+  const std::atomic<bool>& stop;  // set to end the run early (Ctrl-C)
+};
+
+// The exit status: 0 all done, 2 some log could not be read or mapped, 3 an
+// output or the encoder failed (the worst wins), 130 stopped.
+int run_export(const Options& options, RunEnvironment& environment);
+
+}  // namespace davrinex::exporter

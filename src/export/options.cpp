@@ -1,0 +1,201 @@
+#include "export/options.h"
+
+#include <CLI/CLI.hpp>
+#include <sstream>
+
+#include "export/output_plan.h"
+#include "export/time_arg.h"
+
+namespace davrinex::exporter {
+namespace {
+
+constexpr std::string_view kProgram = "davrinex-export";
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+std::int64_t time_option(const std::string& option, const std::string& text) {
+  const auto ms = parse_time_ms(text);
+  if (!ms) {
+    throw UsageError(option + ": \"" + text +
+                     "\" is no time; give seconds (75.3) or minutes and seconds (01:15,3)");
+  }
+  return *ms;
+}
+
+std::array<bool, kChannelCount> reversed_axes(const std::string& list) {
+  std::array<bool, kChannelCount> reversed{};
+  std::istringstream in(list);
+  std::string name;
+  while (std::getline(in, name, ',')) {
+    const auto channel = channel_from_name(name);
+    if (!channel) {
+      throw UsageError("--reverse: \"" + name + "\" is no axis; the axes are roll, nick, yaw, gas");
+    }
+    reversed[static_cast<std::size_t>(*channel)] = true;
+  }
+  return reversed;
+}
+
+}  // namespace
+
+std::optional<Background> parse_background(std::string_view text) {
+  if (text == "picture") {
+    return Background{BackgroundKind::picture, {}};
+  }
+  if (text == "transparent") {
+    return Background{BackgroundKind::transparent, {}};
+  }
+  if (text.size() != 7 || text[0] != '#') {
+    return std::nullopt;
+  }
+  std::uint8_t channel[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const int high = hex_digit(text[1 + 2 * i]);
+    const int low = hex_digit(text[2 + 2 * i]);
+    if (high < 0 || low < 0) {
+      return std::nullopt;
+    }
+    channel[i] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return Background{BackgroundKind::colour, Rgb{channel[0], channel[1], channel[2]}};
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv, int default_jobs) {
+  CLI::App app{
+      "Renders stick logs to overlay videos or image sequences: the two knobs of the Davrinex "
+      "window, over its transmitter picture, a colour or nothing.",
+      std::string(kProgram)};
+  app.get_formatter()->column_width(34);
+  // A path such as /work/log.csv is a path, on Windows too, not an option.
+  app.allow_windows_style_options(false);
+
+  Options o;
+  o.jobs = default_jobs;
+  std::string from;
+  std::string to;
+  std::string reverse;
+  std::string interpolation = "none";
+  std::string background = "picture";
+  bool no_reverse = false;
+  std::array<std::string, kChannelCount> columns;
+
+  app.add_option("logs", o.inputs, "stick logs to render")->required();
+  app.add_option("-o,--output", o.output,
+                 "a video (.mp4 .webm .mov .mkv), a PNG sequence (frame_%05d.png), a folder "
+                 "(one output per log) or - for raw RGBA frames on standard output");
+  app.add_option("--format", o.folder_type,
+                 "the type of each output in a folder: mp4, webm, mov, "
+                 "mkv or png")
+      ->check(CLI::IsMember({"mp4", "webm", "mov", "mkv", "png"}))
+      ->capture_default_str();
+  app.add_flag("--force", o.force, "replace existing outputs");
+  const std::array<std::string, kChannelCount> axis_options = {"--roll", "--nick", "--yaw",
+                                                               "--gas"};
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    app.add_option(axis_options[c], columns[c],
+                   "column of " + std::string(channel_name(Channel(c))) +
+                       ": a header name, or its index counted from 0");
+  }
+  CLI::Option* reverse_option =
+      app.add_option("--reverse", reverse, "reverse these axes, e.g. roll,gas (none else)");
+  CLI::Option* no_reverse_option = app.add_flag("--no-reverse", no_reverse, "reverse no axis");
+  reverse_option->excludes(no_reverse_option);
+  app.add_flag("--print-mapping", o.print_mapping, "show the mapping of each log and stop");
+  app.add_option("--period", o.period_ms, "milliseconds from one record to the next")
+      ->check(CLI::Range(1u, 3600000u))
+      ->capture_default_str();
+  app.add_option("--fps", o.fps, "frames per second")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+  app.add_option("--from", from, "start time: seconds or mm:ss,d as the window shows it");
+  app.add_option("--to", to, "end time: seconds or mm:ss,d as the window shows it");
+  app.add_option("--interpolate", interpolation,
+                 "none: the record in force, as the window; linear: smooth between records")
+      ->check(CLI::IsMember({"none", "linear"}))
+      ->capture_default_str();
+  app.add_option("--background", background, "picture, transparent or #RRGGBB")
+      ->capture_default_str();
+  app.add_option("--scale", o.scale, "whole scale of the view, 1 to 8")
+      ->check(CLI::Range(1, kMaxScale))
+      ->capture_default_str();
+  app.add_option("--codec", o.codec, "FFmpeg encoder instead of the type's own");
+  app.add_option("--crf", o.crf, "constant quality of the encoder (lower is better)")
+      ->check(CLI::Range(0, 63));
+  app.add_option("-j,--jobs", o.jobs, "rendering threads")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_flag("-q,--quiet", o.quiet, "no progress, only errors");
+
+  CommandLine result;
+  try {
+    app.parse(argc, argv);
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+      if (app.count(axis_options[c]) > 0) {
+        o.overrides.columns[c] = columns[c];
+      }
+    }
+    if (!reverse.empty() || app.count("--reverse") > 0) {
+      o.overrides.reversed = reversed_axes(reverse);
+    }
+    if (no_reverse) {
+      o.overrides.reversed = std::array<bool, kChannelCount>{};
+    }
+    if (app.count("--from") > 0) {
+      o.from_ms = time_option("--from", from);
+    }
+    if (app.count("--to") > 0) {
+      o.to_ms = time_option("--to", to);
+    }
+    if (o.from_ms && o.to_ms && *o.from_ms >= *o.to_ms) {
+      throw UsageError("--from must lie before --to");
+    }
+    o.interpolation = interpolation == "linear" ? Interpolation::linear : Interpolation::none;
+    const auto parsed_background = parse_background(background);
+    if (!parsed_background) {
+      throw UsageError("--background: \"" + background +
+                       "\" is none of picture, transparent or #RRGGBB");
+    }
+    o.background = *parsed_background;
+    if (!o.print_mapping) {
+      if (o.output.empty()) {
+        throw UsageError("no output: give one with -o");
+      }
+      // The outputs can be planned without reading a log: a bad name or
+      // type is known before any work starts.
+      check_output(o);
+    }
+  } catch (const CLI::CallForHelp&) {
+    result.out_text = app.help();
+    return result;
+  } catch (const CLI::ParseError& error) {
+    result.status = kExitUsage;
+    result.err_text =
+        std::string(kProgram) + ": " + error.what() + "\nRun with --help for more information.\n";
+    return result;
+  } catch (const std::exception& error) {
+    result.status = kExitUsage;
+    result.err_text =
+        std::string(kProgram) + ": " + error.what() + "\nRun with --help for more information.\n";
+    return result;
+  }
+  result.options = std::move(o);
+  return result;
+}
+
+}  // namespace davrinex::exporter

@@ -1,0 +1,111 @@
+// Draws overlay frames: the window's stick view at any whole scale, over
+// the transmitter picture, a plain colour or nothing (transparent). Knobs
+// are painted with the stick view's own rasteriser at scale x its radii,
+// pen and offsets, so every size is crisp and scale 1 gives the window's
+// pixels. Frames are 8-bit RGBA, top row first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "export/sampling.h"
+#include "presentation/bitmap.h"
+#include "presentation/raster.h"
+#include "presentation/stick_view.h"
+
+namespace davrinex::exporter {
+
+enum class BackgroundKind {
+  picture,      // the transmitter picture, as in the window
+  transparent,  // knobs only: alpha 0 everywhere else
+  colour,       // one opaque colour
+};
+
+struct Background {
+  BackgroundKind kind = BackgroundKind::picture;
+  Rgb colour;  // for BackgroundKind::colour
+};
+
+struct FrameSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const FrameSize&, const FrameSize&) = default;
+};
+
+// The part of the picture that the window's stick view shows.
+inline constexpr FrameSize kViewSize{637, 210};
+inline constexpr int kMaxScale = 8;
+
+class RgbaFrame {
+ public:
+  RgbaFrame() = default;
+  explicit RgbaFrame(FrameSize size)
+      : size_(size), pixels_(static_cast<std::size_t>(size.width) * size.height * 4) {}
+
+  FrameSize size() const { return size_; }
+  std::size_t stride() const { return static_cast<std::size_t>(size_.width) * 4; }
+  const std::uint8_t* data() const { return pixels_.data(); }
+  std::uint8_t* data() { return pixels_.data(); }
+  std::size_t size_bytes() const { return pixels_.size(); }
+
+ private:
+  FrameSize size_;
+  std::vector<std::uint8_t> pixels_;  // R, G, B, A per pixel
+};
+
+// The knob offset of a stick value at `scale`: scale x the stick view's
+// knob_offset for a whole value; for a value between two whole ones, the
+// straight line between their offsets, rounded (an exact half to even).
+int scaled_offset(double value, int scale);
+
+// The knob centres at `scale`, in output pixels.
+KnobCentres scaled_knob_centres(const StickSample& values, int scale);
+
+class OverlayRenderer;
+
+// A frame that is drawn over and over, as a worker's slot is: it remembers
+// who drew its knobs and where, so that the next drawing puts back only the
+// background under those knobs instead of copying the whole frame.
+struct OverlayFrame {
+  RgbaFrame pixels;
+  const OverlayRenderer* drawn_by = nullptr;  // nullptr: nothing drawn yet
+  KnobCentres knobs;
+};
+
+class OverlayRenderer {
+ public:
+  // `picture` is the stick view's background (640 x 222); `size` is the
+  // frame to make, at most the picture at `scale` (1..8). Larger frames are
+  // cut to it.
+  OverlayRenderer(const Bitmap& picture, Background background, int scale, FrameSize size);
+
+  FrameSize size() const { return background_.size(); }
+  int scale() const { return scale_; }
+
+  // Draws one frame into `frame` (resized to size() when it differs).
+  void render(const StickSample& values, RgbaFrame& frame) const;
+  // The same pixels, drawing only what changed since this renderer last
+  // drew into `frame`.
+  void render(const StickSample& values, OverlayFrame& frame) const;
+
+ private:
+  struct Circle {
+    int radius;
+    std::vector<EllipseRow> rows;
+  };
+  void paint(RgbaFrame& frame, const Circle& circle, Point centre, Rgb pen, Rgb brush) const;
+  void paint_knobs(RgbaFrame& frame, const KnobCentres& centres) const;
+  void restore(RgbaFrame& frame, Point centre) const;
+
+  int scale_;
+  RgbaFrame background_;
+  Circle outer_;
+  Circle middle_;
+  Circle inner_;
+};
+
+// The default frame of a scale: the window's view, scaled.
+FrameSize view_size(int scale);
+
+}  // namespace davrinex::exporter

@@ -1,0 +1,39 @@
+// Progress on standard error: a bar that redraws itself on a terminal
+// (frames done of total, frames per second, time left), one line per
+// finished file otherwise, nothing when quiet.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace davrinex::exporter {
+
+enum class ProgressMode { quiet, lines, bar };
+
+class Progress {
+ public:
+  Progress(std::ostream& out, ProgressMode mode) : out_(out), mode_(mode) {}
+
+  void start(std::string label, std::int64_t total);
+  // Cheap to call every frame: a bar redraws at most ten times a second.
+  void update(std::int64_t done);
+  // Ends the file's bar or line with "LABEL: N frames in S s (F fps)".
+  void finish(std::int64_t done);
+  // Clears an unfinished bar, e.g. before an error message.
+  void abandon();
+
+ private:
+  void draw(std::int64_t done);
+
+  std::ostream& out_;
+  ProgressMode mode_;
+  std::string label_;
+  std::int64_t total_ = 0;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point drawn_;
+  bool bar_shown_ = false;
+};
+
+}  // namespace davrinex::exporter

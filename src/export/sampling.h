@@ -1,0 +1,36 @@
+// The stick values of a log over time: every record decoded once with the
+// window's own decoder, then the values at any moment of a timeline, either
+// the record in force (as the window shows it) or interpolated between the
+// record in force and the next one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "export/timeline.h"
+#include "stick_log/log_store.h"
+#include "stick_log/record.h"
+
+namespace davrinex::exporter {
+
+enum class Interpolation {
+  none,    // the record in force, exactly as the window would show it
+  linear,  // straight between the record in force and the next
+};
+
+// Stick values in the order roll, nick, yaw, gas, each within -110..110;
+// whole numbers unless interpolated.
+using StickSample = std::array<double, kChannelCount>;
+
+// Records 0..records-1 of the store (line r + 1 is record r), decoded in
+// order as playback meets them: an empty line keeps the values before it,
+// and before record 0 every value is 0, as at the window's start.
+std::vector<StickPositions> decode_records(const LineStore& lines, std::size_t records,
+                                           const ChannelMapping& mapping);
+
+StickSample sample_at(std::span<const StickPositions> records, RecordPosition position,
+                      Interpolation interpolation);
+
+}  // namespace davrinex::exporter

@@ -1,0 +1,253 @@
+// The real davrinex-export program, run as a user runs it: exit statuses,
+// messages, outputs. Each test works in its own scratch folder with its own
+// settings store.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "export/png_image.h"
+
+namespace davrinex::exporter {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_text(const fs::path& file, std::string_view text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("davrinex-export-test-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // Five records at 100 ms: 15 frames at 30 fps.
+    write_text(dir_ / "short.csv",
+               "Time;Roll;Nick;Yaw;Gas\r\n0;1500;1500;1500;440\r\n1;2000;1000;1500;900\r\n"
+               "2;1000;2000;1800;1200\r\n3;1500;1500;1500;440\r\n4;1700;1300;1200;1000\r\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program in the scratch folder with `args` (shell words).
+  Outcome run(const std::string& args) {
+    const std::string command = "cd '" + dir_.string() + "' && XDG_CONFIG_HOME='" +
+                                (dir_ / "config").string() + "' '" + DAVRINEX_EXPORT_EXE + "' " +
+                                args + " > out.txt 2> err.txt";
+    const int raw = std::system(command.c_str());
+    Outcome result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = read_text(dir_ / "out.txt");
+    result.err = read_text(dir_ / "err.txt");
+    return result;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CommandLineTest, UsageErrorsExitWithOneAndSayWhy) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "logs is required"},
+      {"short.csv", "no output: give one with -o"},
+      {"short.csv -o a.mp4 --fps 0", "--fps"},
+      {"short.csv -o a.mp4 --scale 9", "--scale"},
+      {"short.csv -o a.mp4 --period 0", "--period"},
+      {"short.csv -o a.mp4 --interpolate cubic", "--interpolate"},
+      {"short.csv -o a.mp4 --background pink",
+       "--background: \"pink\" is none of picture, transparent or #RRGGBB"},
+      {"short.csv -o a.mp4 --reverse roll,rudder", "--reverse: \"rudder\" is no axis"},
+      {"short.csv -o a.mp4 --reverse roll --no-reverse", "excludes"},
+      {"short.csv -o a.mp4 --from 5 --to 2", "--from must lie before --to"},
+      {"short.csv -o a.mp4 --from soon", "--from: \"soon\" is no time"},
+      {"short.csv short.csv -o a.mp4", "several logs need a folder as -o"},
+      {"short.csv -o frames.png", "a PNG sequence needs one frame number in its name"},
+      {"short.csv -o a.mp4 --background transparent", "libx264 keeps no transparency"},
+      {"short.csv -o a.xyz", "no video type for \".xyz\""},
+      {"short.csv -o a.mp4 --codec no-such-codec", "no video encoder \"no-such-codec\""},
+      {"short.csv -o a.mp4 --bogus", "--bogus"},
+      {"short.csv -o a.mkv --crf 20", "ffv1 takes no --crf"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_THAT(r.err, HasSubstr(message)) << args;
+    EXPECT_THAT(r.err, HasSubstr("Run with --help")) << args;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "a.mp4"));
+}
+
+TEST_F(CommandLineTest, HelpGoesToStandardOutput) {
+  const Outcome r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr("--interpolate"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CommandLineTest, RawFramesGoToStandardOutput) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"short.csv -o - -q", 15u * 637 * 210 * 4},
+      {"short.csv -o - -q --fps 10 --scale 2", 5u * 1274 * 420 * 4},
+      {"short.csv -o - -q --from 0,2 --to 00:00,4", 6u * 637 * 210 * 4},
+      {"short.csv -o - -q --to 99", 15u * 637 * 210 * 4},  // cut to the log's end
+      {"short.csv short.csv -o - -q --fps 1", 2u * 637 * 210 * 4},
+  };
+  for (const auto& [args, bytes] : cases) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    EXPECT_EQ(r.out.size(), bytes) << args;
+    EXPECT_EQ(r.err, "") << args;
+  }
+}
+
+TEST_F(CommandLineTest, AMissingOrUnreadableLogIsSkippedWithItsName) {
+  write_text(dir_ / "header-only.csv", "Time;Roll;Nick;Yaw;Gas\r\n");
+  fs::create_directories(dir_ / "a-folder.csv");
+  const Outcome r = run("missing.csv short.csv header-only.csv a-folder.csv -o out/ --format png");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("davrinex-export: missing.csv: File not found.\n"));
+  EXPECT_THAT(r.err, HasSubstr("davrinex-export: header-only.csv: No records"));
+  EXPECT_THAT(r.err, HasSubstr("davrinex-export: a-folder.csv: File access denied.\n"));
+  // The good log is rendered all the same, and said so on its own line.
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "short_00000.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "short_00014.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "short_00015.png"));
+  EXPECT_THAT(r.err, HasSubstr("short.csv -> out/short_%05d.png: 15 frames in"));
+}
+
+TEST_F(CommandLineTest, ExistingOutputsStayWithoutForce) {
+  write_text(dir_ / "a.mkv", "mine");
+  write_text(dir_ / "f" / "frame_00003.png", "mine too");
+  Outcome r = run("short.csv -o a.mkv -q");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_THAT(r.err, HasSubstr("a.mkv exists (--force replaces it)"));
+  EXPECT_EQ(read_text(dir_ / "a.mkv"), "mine");
+  r = run("short.csv -o f/frame_%05d.png -q");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_THAT(r.err, HasSubstr("frame_00003.png exists (--force replaces it)"));
+  EXPECT_FALSE(fs::exists(dir_ / "f" / "frame_00000.png"));
+
+  r = run("short.csv -o a.mkv -q --force");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_text(dir_ / "a.mkv"), "mine");
+  EXPECT_FALSE(fs::exists(dir_ / ".a.mkv.part"));
+}
+
+TEST_F(CommandLineTest, AnUnwritableOutputFolderIsAnOutputFailure) {
+  write_text(dir_ / "plain-file", "not a folder");
+  Outcome r = run("short.csv -o plain-file/sub/a.mkv -q");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_THAT(r.err, HasSubstr("davrinex-export: plain-file/sub/a.mkv: plain-file/sub: "));
+  r = run("short.csv -o plain-file/frame_%02d.png -q");
+  EXPECT_EQ(r.status, 3);
+  // An input failure and an output failure: the output failure's status.
+  r = run("short.csv missing.csv -o plain-file/x/ -q");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_THAT(r.err, HasSubstr("missing.csv: File not found."));
+}
+
+TEST_F(CommandLineTest, PrintMappingShowsTheSavedMappingWithTheOverrides) {
+  write_text(dir_ / "config" / "davrinex" / "registry.reg",
+             "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n"
+             "\"roll_pos\"=dword:00000001\r\n\"nick_pos\"=dword:00000000\r\n"
+             "\"yaw_pos\"=dword:00000009\r\n\"gas_pos\"=dword:00000003\r\n"
+             "\"roll_rev\"=dword:00000001\r\n\"gas_rev\"=dword:00000000\r\n");
+  Outcome r = run("short.csv --print-mapping");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "short.csv\n"
+            "roll  1 \"Nick\", reversed\n"
+            "nick  0 \"Roll\"\n"
+            "yaw   none (field 0)\n"
+            "gas   3 \"Gas\"\n");
+  r = run("short.csv --print-mapping --yaw Yaw --nick 1 --reverse gas,nick");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "short.csv\n"
+            "roll  1 \"Nick\"\n"
+            "nick  1 \"Nick\", reversed\n"
+            "yaw   2 \"Yaw\"\n"
+            "gas   3 \"Gas\", reversed\n");
+  r = run("short.csv missing.csv --print-mapping --no-reverse --gas Throttle");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("short.csv: no column \"Throttle\" for gas in the header.\n"));
+  EXPECT_THAT(r.err, HasSubstr("missing.csv: File not found."));
+}
+
+TEST_F(CommandLineTest, APngSequenceWithATransparentBackgroundIsRgba) {
+  const Outcome r =
+      run("short.csv -o frames/f_%03d.png --background transparent --fps 10 --scale 2");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("short.csv -> frames/f_%03d.png: 5 frames in"));
+  for (int frame = 0; frame < 5; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f_%03d.png", frame);
+    const std::string bytes = read_text(dir_ / "frames" / name);
+    const RgbaFrame image =
+        decode_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(image.size(), (FrameSize{1274, 420})) << name;
+    EXPECT_EQ(image.data()[3], 0) << name;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[25]), 6) << name;  // RGBA
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "frames" / "f_005.png"));
+}
+
+// Ctrl-C during a video: the program stops soon, says so, and leaves neither
+// the video nor its temporary file.
+TEST_F(CommandLineTest, AnInterruptedVideoLeavesNoFile) {
+  std::string log = "Time;Roll;Nick;Yaw;Gas\r\n";
+  for (int r = 0; r < 20000; ++r) {
+    log += std::to_string(r) + ";" + std::to_string(1000 + r % 1000) + ";1500;1500;1000\r\n";
+  }
+  write_text(dir_ / "long.csv", log);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::chdir(dir_.c_str());
+    std::freopen("err.txt", "w", stderr);
+    ::execl(DAVRINEX_EXPORT_EXE, DAVRINEX_EXPORT_EXE, "long.csv", "-o", "long.mkv", "--fps", "1000",
+            "-q", static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  // Wait until the encoder has started writing, then interrupt.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(dir_ / ".long.mkv.part") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(fs::exists(dir_ / ".long.mkv.part"));
+  ::kill(child, SIGINT);
+  int raw = 0;
+  ASSERT_EQ(::waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 130);
+  EXPECT_THAT(read_text(dir_ / "err.txt"), HasSubstr("davrinex-export: stopped"));
+  EXPECT_FALSE(fs::exists(dir_ / "long.mkv"));
+  EXPECT_FALSE(fs::exists(dir_ / ".long.mkv.part"));
+}
+
+}  // namespace
+}  // namespace davrinex::exporter

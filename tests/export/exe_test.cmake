@@ -1,0 +1,38 @@
+# Runs davrinex-export.exe (under the emulator, Wine) on a log: a PNG
+# sequence of one second at 10 fps, then the same as raw frames on standard
+# output, and checks the files and the byte count.
+#   cmake -DEXE=... -DEMULATOR="env;...;wine" -DLOG=... -DWORK=... -P exe_test.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" -o "${WORK}/f_%02d.png" --to 1 --fps 10
+                        --background transparent -q
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "PNG sequence: exit ${status}: ${errors}")
+endif()
+file(GLOB frames "${WORK}/f_*.png")
+list(LENGTH frames count)
+if(NOT count EQUAL 10)
+  message(FATAL_ERROR "PNG sequence: ${count} frames, not 10")
+endif()
+file(READ "${WORK}/f_00.png" head LIMIT 26 HEX)
+if(NOT head MATCHES "^89504e470d0a1a0a0000000d4948445200000[0-9a-f]+0806$")
+  message(FATAL_ERROR "f_00.png is no 8-bit RGBA PNG: ${head}")
+endif()
+
+execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" -o - --to 1 --fps 10 -q
+                OUTPUT_FILE "${WORK}/raw" RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "raw frames: exit ${status}: ${errors}")
+endif()
+file(SIZE "${WORK}/raw" size)
+math(EXPR expected "10 * 637 * 210 * 4")
+if(NOT size EQUAL expected)
+  message(FATAL_ERROR "raw frames: ${size} bytes, not ${expected}")
+endif()
+
+execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" -o "${WORK}/a.mp4" -q
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 1 OR NOT errors MATCHES "this build writes no video")
+  message(FATAL_ERROR "video: exit ${status}: ${errors}")
+endif()

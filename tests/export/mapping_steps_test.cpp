@@ -1,0 +1,112 @@
+#include "export/mapping_steps.h"
+
+#include <gtest/gtest.h>
+
+#include "app/memory_registry.h"
+#include "settings/mapping.h"
+
+namespace davrinex::exporter {
+namespace {
+
+using testing::MemoryRegistry;
+
+const std::string_view kKey = settings::kMappingKey;
+
+ChannelMapping resolve(MemoryRegistry& registry, std::string_view header_line,
+                       MappingOverrides overrides = {},
+                       std::vector<std::string>* warnings = nullptr) {
+  const MappingStep steps[] = {
+      saved_mapping_step(registry,
+                         [warnings](const std::string& message) {
+                           if (warnings != nullptr) {
+                             warnings->push_back(message);
+                           }
+                         }),
+      override_step(std::move(overrides)),
+  };
+  return resolve_mapping(Split_header(header_line), steps);
+}
+
+TEST(SavedMapping, WithoutAStoreEveryAxisTakesTheFirstColumn) {
+  MemoryRegistry registry;
+  const ChannelMapping mapping = resolve(registry, "T;a;b;c");
+  EXPECT_EQ(mapping.selector_index, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(mapping.reversed, (std::array<bool, 4>{false, false, false, false}));
+  EXPECT_FALSE(registry.has_key(kKey));  // reading creates nothing
+}
+
+TEST(SavedMapping, IsRestoredByTheWindowsRules) {
+  MemoryRegistry registry;
+  registry.set_dword(kKey, "roll_pos", 1);
+  registry.set_dword(kKey, "nick_pos", 2);
+  registry.set_dword(kKey, "yaw_pos", 5);  // beyond the three columns: no selection
+  registry.set_dword(kKey, "gas_pos", -1);
+  registry.set_dword(kKey, "nick_rev", 7);
+  registry.set_dword(kKey, "gas_rev", 0);
+  const ChannelMapping mapping = resolve(registry, "T;a;b;c");
+  EXPECT_EQ(mapping.selector_index, (std::array<std::int32_t, 4>{1, 2, -1, -1}));
+  EXPECT_EQ(mapping.reversed, (std::array<bool, 4>{false, true, false, false}));
+
+  // A header without separators applies no stored index.
+  EXPECT_EQ(resolve(registry, "Time").selector_index,
+            (std::array<std::int32_t, 4>{-1, -1, -1, -1}));
+}
+
+TEST(SavedMapping, AnUnreadableValueIsWarnedOfAndCountsAsAbsent) {
+  MemoryRegistry registry;
+  registry.set_raw(kKey, "roll_pos", settings::reg_type::sz, {'s', 'e', 'v', 'e', 'n', '!', 0});
+  registry.set_raw(kKey, "yaw_pos", settings::reg_type::binary, {2, 0, 0, 0});
+  registry.set_dword(kKey, "nick_pos", 2);
+  std::vector<std::string> warnings;
+  const ChannelMapping mapping = resolve(registry, "T;a;b;c", {}, &warnings);
+  EXPECT_EQ(mapping.selector_index, (std::array<std::int32_t, 4>{0, 2, 0, 0}));
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Failed to get data for 'roll_pos'",
+                                                "Invalid data type for 'yaw_pos'"}));
+}
+
+TEST(Overrides, PickColumnsByNameOrIndexAndReplaceTheReverseFlags) {
+  MemoryRegistry registry;
+  registry.set_dword(kKey, "roll_pos", 3);
+  registry.set_dword(kKey, "roll_rev", 1);
+  registry.set_dword(kKey, "yaw_rev", 1);
+  MappingOverrides overrides;
+  overrides.columns[static_cast<std::size_t>(Channel::nick)] = "Nick";
+  overrides.columns[static_cast<std::size_t>(Channel::gas)] = "2";  // index: the third name
+  overrides.reversed = std::array<bool, 4>{false, false, false, true};
+  const ChannelMapping mapping = resolve(registry, "Time;Roll;Nick;Gas;Yaw", overrides);
+  EXPECT_EQ(mapping.selector_index, (std::array<std::int32_t, 4>{3, 1, 0, 2}));
+  EXPECT_EQ(mapping.reversed, (std::array<bool, 4>{false, false, false, true}));
+}
+
+TEST(Overrides, ANameWinsOverAnIndexAndAnUnknownColumnIsAnError) {
+  MemoryRegistry registry;
+  MappingOverrides by_name;
+  by_name.columns[0] = "0";  // a column named "0" at index 2
+  EXPECT_EQ(resolve(registry, "T;a;b;0", by_name).selector_index[0], 2);
+
+  for (const std::string bad : {"Rudder", "4", "-1", "", "1x"}) {
+    MappingOverrides overrides;
+    overrides.columns[static_cast<std::size_t>(Channel::yaw)] = bad;
+    try {
+      resolve(registry, "Time;Roll;Nick;Gas;Yaw", overrides);
+      ADD_FAILURE() << "no error for \"" << bad << '"';
+    } catch (const MappingError& error) {
+      EXPECT_EQ(std::string(error.what()), "no column \"" + bad + "\" for yaw in the header");
+    }
+  }
+}
+
+TEST(DescribeMapping, ShowsEachAxisWithItsColumn) {
+  const HeaderColumns header = Split_header("Time;Roll;Nick");
+  ChannelMapping mapping;
+  mapping.selector_index = {0, 1, -1, 1};
+  mapping.reversed = {true, false, false, false};
+  EXPECT_EQ(describe_mapping(header, mapping),
+            "roll  0 \"Roll\", reversed\n"
+            "nick  1 \"Nick\"\n"
+            "yaw   none (field 0)\n"
+            "gas   1 \"Nick\"\n");
+}
+
+}  // namespace
+}  // namespace davrinex::exporter

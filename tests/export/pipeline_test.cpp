@@ -1,0 +1,103 @@
+#include "export/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "export/output_plan.h"
+
+namespace davrinex::exporter {
+namespace {
+
+struct Slot {
+  std::int64_t frame = -1;
+  std::int64_t value = 0;
+};
+
+TEST(RunOrdered, ConsumesEveryFrameInOrderWithFewSlots) {
+  for (const auto& [jobs, batch] : {std::pair{1, 1}, {3, 1}, {8, 1}, {3, 4}, {8, 7}}) {
+    std::vector<Slot> slots(static_cast<std::size_t>(batch * (jobs + 1)));
+    std::vector<std::int64_t> seen;
+    const std::atomic<bool> stop{false};
+    const PipelineEnd end = run_ordered<Slot>(
+        500, jobs, batch, slots,
+        [](std::int64_t frame, Slot& slot) {
+          slot.frame = frame;
+          slot.value = frame * frame;
+        },
+        [&](std::int64_t frame, Slot& slot) {
+          ASSERT_EQ(slot.frame, frame);
+          ASSERT_EQ(slot.value, frame * frame);
+          seen.push_back(frame);
+        },
+        stop);
+    EXPECT_EQ(end, PipelineEnd::done);
+    ASSERT_EQ(seen.size(), 500u) << jobs << " jobs, batches of " << batch;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      ASSERT_EQ(seen[i], static_cast<std::int64_t>(i));
+    }
+  }
+}
+
+TEST(RunOrdered, AFailingFrameStopsTheRunAndPassesItsError) {
+  std::vector<Slot> slots(4);
+  std::atomic<bool> stop{false};
+  std::int64_t consumed = 0;
+  EXPECT_THROW(run_ordered<Slot>(
+                   1000, 4, 1, slots,
+                   [](std::int64_t frame, Slot&) {
+                     if (frame == 37) {
+                       throw std::runtime_error("frame 37");
+                     }
+                   },
+                   [&](std::int64_t, Slot&) { ++consumed; }, stop),
+               std::runtime_error);
+  EXPECT_LE(consumed, 37);
+}
+
+TEST(RunOrdered, AStopRequestEndsTheRunEarly) {
+  std::vector<Slot> slots(4);
+  std::atomic<bool> stop{false};
+  std::int64_t consumed = 0;
+  const PipelineEnd end = run_ordered<Slot>(
+      100000, 2, 1, slots, [](std::int64_t, Slot&) {},
+      [&](std::int64_t frame, Slot&) {
+        ++consumed;
+        if (frame == 10) {
+          stop = true;
+        }
+      },
+      stop);
+  EXPECT_EQ(end, PipelineEnd::stopped);
+  EXPECT_EQ(consumed, 11);
+}
+
+TEST(FramePattern, TakesOneFrameNumber) {
+  struct Case {
+    std::string_view name;
+    std::int64_t frame;
+    std::optional<std::string> file;
+  };
+  const Case cases[] = {
+      {"frame_%05d.png", 42, "frame_00042.png"},
+      {"f%d.png", 7, "f7.png"},
+      {"f%3d.png", 7, "f  7.png"},
+      {"%05d", 123456, "123456"},
+      {"100%%_%02d.png", 3, "100%_03.png"},
+      {"frame.png", 0, std::nullopt},
+      {"%d_%d.png", 0, std::nullopt},
+      {"%s.png", 0, std::nullopt},
+      {"%05x.png", 0, std::nullopt},
+      {"f%.png", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto pattern = parse_frame_pattern(c.name);
+    ASSERT_EQ(pattern.has_value(), c.file.has_value()) << c.name;
+    if (pattern) {
+      EXPECT_EQ(frame_file(*pattern, c.frame), *c.file) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace davrinex::exporter

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "export/sampling.h"
+#include "export/time_arg.h"
+#include "export/timeline.h"
+#include "stick_log/memory_source.h"
+
+namespace davrinex::exporter {
+namespace {
+
+TEST(FrameClock, CountsTheFramesBeforeTheEnd) {
+  struct Case {
+    std::size_t records;
+    std::uint32_t period_ms;
+    int fps;
+    std::int64_t from_ms;
+    std::optional<std::int64_t> to_ms;  // nothing: the end of the log
+    std::int64_t frames;
+  };
+  const Case cases[] = {
+      {1800, 100, 60, 0, {}, 10800},                          // three minutes at 10 Hz, 60 fps
+      {1800, 100, 30, 0, {}, 5400},  {1, 100, 30, 0, {}, 3},  // frames at 0, 33.3 and 66.7 ms
+      {1, 100, 10, 0, {}, 1},      // the next frame, at 100 ms, is past the end
+      {10, 100, 30, 250, 500, 8},  // 250, 283.3, ... 483.3 ms
+      {10, 100, 30, 0, 1, 1},        {10, 100, 30, 1000, {}, 0},  // from the end on: nothing
+      {7, 33, 1000, 0, {}, 231},                                  // one frame per millisecond
+  };
+  for (const Case& c : cases) {
+    const Timeline timeline = Timeline::uniform(c.records, c.period_ms);
+    const FrameClock clock{c.from_ms, c.to_ms.value_or(timeline.end_ms()), c.fps};
+    EXPECT_EQ(clock.frame_count(), c.frames)
+        << c.records << " records, " << c.period_ms << " ms, " << c.fps << " fps";
+  }
+}
+
+TEST(Timeline, GivesTheRecordInForceAndTheWayToTheNext) {
+  const Timeline timeline = Timeline::uniform(5, 100);
+  struct Case {
+    double ms;
+    RecordPosition position;
+  };
+  const Case cases[] = {
+      {-10, {0, 0}},    {0, {0, 0}},   {50, {0, 0.5}}, {100, {1, 0}},
+      {375, {3, 0.75}}, {400, {4, 0}}, {450, {4, 0}},  {1e9, {4, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(timeline.position_at(c.ms), c.position) << c.ms << " ms";
+  }
+}
+
+TEST(FrameClock, FramesOnRecordBoundariesAreExact) {
+  // 30 fps and 100 ms: every third frame falls on a record, exactly.
+  const Timeline timeline = Timeline::uniform(2000, 100);
+  const FrameClock clock{0, timeline.end_ms(), 30};
+  for (std::int64_t frame = 0; frame < clock.frame_count(); frame += 3) {
+    const RecordPosition position = timeline.position_at(clock.frame_ms(frame));
+    ASSERT_EQ(position.record, static_cast<std::size_t>(frame / 3)) << "frame " << frame;
+    ASSERT_EQ(position.fraction, 0) << "frame " << frame;
+  }
+  // From a later start the boundaries move with it.
+  const FrameClock late{1234, timeline.end_ms(), 1000};
+  EXPECT_EQ(timeline.position_at(late.frame_ms(66)), (RecordPosition{13, 0}));
+}
+
+LineStore store_of(std::string_view text) {
+  LineStore store;
+  MemorySource source(text);
+  Load_log(source, store);
+  return store;
+}
+
+TEST(DecodeRecords, DecodesInPlaybackOrderAndAnEmptyLineKeepsTheValuesBefore) {
+  const LineStore store =
+      store_of("T;R;N;Y;G\r\n1;1600;1400;2000;1100\r\n\r\n2;1500;1500;1500;440\r\n");
+  ChannelMapping mapping;
+  mapping.selector_index = {0, 1, 2, 3};
+  mapping.reversed = {false, true, false, false};
+  const auto records = decode_records(store, 3, mapping);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], (StickPositions{25, 25, 110, -100}));
+  EXPECT_EQ(records[1], records[0]);
+  EXPECT_EQ(records[2], (StickPositions{0, 0, 0, 0}));
+}
+
+TEST(SampleAt, InterpolatesBetweenNeighbouringRecords) {
+  const std::vector<StickPositions> records = {
+      {0, 0, 0, -110}, {100, -100, 50, 110}, {100, -100, 50, 110}, {-110, 110, -110, -110}};
+  struct Case {
+    RecordPosition position;
+    Interpolation interpolation;
+    StickSample expected;
+  };
+  const Case cases[] = {
+      {{0, 0}, Interpolation::linear, {0, 0, 0, -110}},
+      {{0, 0.25}, Interpolation::linear, {25, -25, 12.5, -55}},
+      {{0, 0.5}, Interpolation::linear, {50, -50, 25, 0}},
+      {{0, 0.5}, Interpolation::none, {0, 0, 0, -110}},
+      {{1, 0.5}, Interpolation::linear, {100, -100, 50, 110}},  // equal neighbours
+      {{2, 0.5}, Interpolation::linear, {-5, 5, -30, 0}},
+      {{2, 0.5}, Interpolation::none, {100, -100, 50, 110}},
+      {{3, 0}, Interpolation::linear, {-110, 110, -110, -110}},  // the last record holds
+      {{3, 0.9}, Interpolation::linear, {-110, 110, -110, -110}},
+  };
+  for (const Case& c : cases) {
+    const StickSample sample = sample_at(records, c.position, c.interpolation);
+    for (std::size_t i = 0; i < kChannelCount; ++i) {
+      EXPECT_DOUBLE_EQ(sample[i], c.expected[i])
+          << "record " << c.position.record << " + " << c.position.fraction << ", channel " << i;
+    }
+  }
+}
+
+TEST(ParseTime, TakesTheReadOutsFormAndSeconds) {
+  const std::pair<std::string_view, std::optional<std::int64_t>> cases[] = {
+      {"0", 0},
+      {"75", 75000},
+      {"75.3", 75300},
+      {"75,3", 75300},
+      {"1.2345", 1235},
+      {"1.2344", 1234},
+      {"0.001", 1},
+      {"01:15,3", 75300},
+      {"01:15.3", 75300},
+      {"1:05", 65000},
+      {"120:00,0", 7200000},
+      {"00:59,9", 59900},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"1.", std::nullopt},
+      {".5", std::nullopt},
+      {"01:60", std::nullopt},
+      {"1:2:3", std::nullopt},
+      {"ab", std::nullopt},
+      {"1e3", std::nullopt},
+      {" 1", std::nullopt},
+      {":30", std::nullopt},
+  };
+  for (const auto& [text, ms] : cases) {
+    EXPECT_EQ(parse_time_ms(text), ms) << '"' << text << '"';
+  }
+}
+
+}  // namespace
+}  // namespace davrinex::exporter
