@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "export/timeline.h"
 #include "platform/input_file.h"
 #include "stick_log/log_store.h"
+#include "stick_log/record_times.h"
 #include "ui/controls.h"
 
 #ifdef DAVRINEX_EXPORT_VIDEO
@@ -57,6 +59,60 @@ LoadedLog load(const std::string& path, LineStore& store) {
 
 std::string shown_time(std::int64_t ms) {
   return std::to_string(ms / 1000) + "," + std::to_string(ms % 1000 / 100) + " s";
+}
+
+// Where the records of a log lie in time, as the options ask: at equal
+// steps of the given period or of the median step of the Time column, or
+// each at its own time stamp. What was found goes to `tell`.
+Timeline timeline_of(const Options& options, const LineStore& store, const LoadedLog& log,
+                     const std::function<void(const std::string&)>& tell) {
+  if (!options.period_auto && options.timing == Timing::uniform) {
+    return Timeline::uniform(log.records, options.period_ms);
+  }
+  const TimeStamps stamps = read_time_stamps(store, log.records);
+  const std::optional<std::int32_t> median = median_period(stamps);
+  if (!median) {
+    // No guess: the user names the period or the timing instead.
+    const std::string asked = options.period_auto ? "--period auto" : "--timing log";
+    const std::string instead = options.period_auto ? "give --period in milliseconds instead"
+                                                    : "render it with --timing uniform";
+    if (!time_field(store[0])) {
+      throw InputError(asked + ": the header has no Time column; " + instead);
+    }
+    throw InputError(asked +
+                     ": the Time column holds no two neighbouring records with times of day "
+                     "(hh:mm:ss.mmm); " +
+                     instead);
+  }
+  const std::string used =
+      std::to_string(trusted_count(stamps)) + " of " + std::to_string(log.records) + " stamps used";
+  std::uint32_t period = options.period_ms;
+  if (options.period_auto) {
+    period = static_cast<std::uint32_t>(*median);
+    tell("period " + std::to_string(period) + " ms, the median step of the Time column (" + used +
+         ")");
+  }
+  if (options.timing == Timing::uniform) {
+    return Timeline::uniform(log.records, period);
+  }
+  if (!options.period_auto) {
+    tell("records at the times of the Time column (" + used + ")");
+  }
+  return Timeline::at_times(record_offsets(stamps, static_cast<std::int32_t>(period)), period);
+}
+
+// "roll CH1(us), nick CH2(us), ..." for the axes that kept the radio's
+// default channel; empty when none did.
+std::string default_channels_kept(const HeaderColumns& header, const ChannelMapping& mapping,
+                                  const std::array<std::int32_t, kChannelCount>& defaults) {
+  std::string text;
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    if (mapping.selector_index[c] == defaults[c]) {
+      text += (text.empty() ? "" : ", ") + std::string(channel_name(Channel(c))) + " " +
+              header.names[static_cast<std::size_t>(defaults[c])];
+    }
+  }
+  return text;
 }
 
 // Everything one log's frames need.
@@ -238,6 +294,10 @@ int run_export(const Options& options, RunEnvironment& env) {
   std::vector<MappingStep> steps;
   steps.push_back(saved_mapping_step(
       env.registry, [&](const std::string& message) { report("saved mapping", message); }));
+  std::optional<std::array<std::int32_t, kChannelCount>> radio_default;
+  steps.push_back(default_channel_step(
+      env.registry,
+      [&](const std::array<std::int32_t, kChannelCount>& indices) { radio_default = indices; }));
   steps.push_back(override_step(options.overrides));
 
   const auto store = std::make_unique<LineStore>();
@@ -249,13 +309,33 @@ int run_export(const Options& options, RunEnvironment& env) {
     std::optional<Job> job;
     try {
       const LoadedLog log = load(input, *store);
+      radio_default.reset();
       const ChannelMapping mapping = resolve_mapping(log.header, steps);
+      std::string radio_note;
+      if (radio_default) {
+        const std::string kept = default_channels_kept(log.header, mapping, *radio_default);
+        if (!kept.empty()) {
+          radio_note = "no mapping saved: " + kept + ", the radio's default channel order";
+        }
+      }
       if (options.print_mapping) {
-        env.out << input << "\n" << describe_mapping(log.header, mapping) << std::flush;
+        env.out << input << "\n" << describe_mapping(log.header, mapping);
+        if (!radio_note.empty()) {
+          env.out << "(" << radio_note << ")\n";
+        }
+        env.out << std::flush;
         continue;
       }
-      job.emplace(Job{options, decode_records(*store, log.records, mapping),
-                      Timeline::uniform(log.records, options.period_ms), FrameClock{}});
+      const auto tell = [&](const std::string& message) {
+        if (!options.quiet) {
+          env.err << input << ": " << message << "\n" << std::flush;
+        }
+      };
+      if (!radio_note.empty()) {
+        tell(radio_note);
+      }
+      job.emplace(Job{options, decode_records(*store, log.records, mapping, log.header.separator),
+                      timeline_of(options, *store, log, tell), FrameClock{}});
       const std::int64_t end = job->timeline.end_ms();
       job->clock = {options.from_ms.value_or(0), std::min(options.to_ms.value_or(end), end),
                     options.fps};

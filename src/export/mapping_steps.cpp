@@ -1,8 +1,10 @@
 #include "export/mapping_steps.h"
 
 #include <charconv>
+#include <memory>
 #include <utility>
 
+#include "settings/default_mapping.h"
 #include "settings/mapping.h"
 
 namespace davrinex::exporter {
@@ -79,6 +81,36 @@ MappingStep saved_mapping_step(settings::Registry& registry,
                                              ChannelMapping& mapping) mutable {
     DraftControls controls(mapping, warn);
     settings::restore_mapping(registry, header.separators, controls);
+  };
+}
+
+MappingStep default_channel_step(
+    settings::Registry& registry,
+    std::function<void(const std::array<std::int32_t, kChannelCount>&)> applied) {
+  return [&registry, applied = std::move(applied)](const HeaderColumns& header,
+                                                   ChannelMapping& mapping) {
+    const auto indices = settings::default_channel_mapping(header.names);
+    if (!indices) {
+      return;
+    }
+    {
+      const std::unique_ptr<settings::RegistryKey> key =
+          registry.open_key(settings::kMappingRoot, settings::kMappingKey);
+      bool saved = false;
+      for (std::size_t c = 0; c < kChannelCount; ++c) {
+        saved = saved || key->value_exists(settings::kPosValues[c]) ||
+                key->value_exists(settings::kRevValues[c]);
+      }
+      key->close();
+      if (saved) {
+        return;
+      }
+    }
+    mapping.selector_index = *indices;
+    mapping.reversed.fill(false);
+    if (applied) {
+      applied(*indices);
+    }
   };
 }
 

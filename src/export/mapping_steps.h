@@ -2,8 +2,8 @@
 // log's header: it starts as the window's Open command leaves the selectors
 // (nothing selected, no axis reversed), then each step changes what it
 // knows about. The steps now are the mapping saved by the window, restored
-// by its own rules, and the overrides of the command line; a step that picks
-// columns from the header's names goes in front of them the same way.
+// by its own rules, the radio's default channels when nothing is saved, and
+// the overrides of the command line.
 #pragma once
 
 #include <array>
@@ -34,6 +34,14 @@ ChannelMapping resolve_mapping(const HeaderColumns& header, std::span<const Mapp
 // Values that cannot be read are passed to `warn` and count as absent.
 MappingStep saved_mapping_step(settings::Registry& registry,
                                std::function<void(const std::string&)> warn);
+
+// When the settings store holds none of the saved mapping's values and the
+// header names CH1(us) to CH4(us), the radio's default channel order: roll
+// CH1, nick CH2, gas CH3, yaw CH4 (no axis reversed). `applied` is told the
+// indices it set. A store that cannot be read holds no values.
+MappingStep default_channel_step(
+    settings::Registry& registry,
+    std::function<void(const std::array<std::int32_t, kChannelCount>&)> applied);
 
 // What the command line sets: a column per axis, by the header's name or by
 // the index the selectors give it (0 for the first name); and the set of

@@ -1,6 +1,7 @@
 #include "export/options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <sstream>
 
 #include "export/output_plan.h"
@@ -36,6 +37,18 @@ std::int64_t time_option(const std::string& option, const std::string& text) {
                      "\" is no time; give seconds (75.3) or minutes and seconds (01:15,3)");
   }
   return *ms;
+}
+
+// Whole milliseconds from 1 to an hour.
+std::uint32_t period_option(const std::string& text) {
+  std::uint32_t ms = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, ms);
+  if (text.empty() || ec != std::errc() || ptr != end || ms < 1 || ms > 3'600'000) {
+    throw UsageError("--period: \"" + text +
+                     "\" is neither auto nor whole milliseconds from 1 to 3600000");
+  }
+  return ms;
 }
 
 std::array<bool, kChannelCount> reversed_axes(const std::string& list) {
@@ -92,6 +105,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   std::string reverse;
   std::string interpolation = "none";
   std::string background = "picture";
+  std::string period = "100";
+  std::string timing = "uniform";
   bool no_reverse = false;
   std::array<std::string, kChannelCount> columns;
 
@@ -117,8 +132,14 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   CLI::Option* no_reverse_option = app.add_flag("--no-reverse", no_reverse, "reverse no axis");
   reverse_option->excludes(no_reverse_option);
   app.add_flag("--print-mapping", o.print_mapping, "show the mapping of each log and stop");
-  app.add_option("--period", o.period_ms, "milliseconds from one record to the next")
-      ->check(CLI::Range(1u, 3600000u))
+  app.add_option("--period", period,
+                 "milliseconds from one record to the next, or auto: the median step of the "
+                 "log's Time column (hh:mm:ss.mmm)")
+      ->capture_default_str();
+  app.add_option("--timing", timing,
+                 "uniform: records at equal steps of the period; log: each record at its own "
+                 "time stamp of the Time column")
+      ->check(CLI::IsMember({"uniform", "log"}))
       ->capture_default_str();
   app.add_option("--fps", o.fps, "frames per second")
       ->check(CLI::Range(1, 1000))
@@ -165,6 +186,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     if (o.from_ms && o.to_ms && *o.from_ms >= *o.to_ms) {
       throw UsageError("--from must lie before --to");
     }
+    if (period == "auto") {
+      o.period_auto = true;
+    } else {
+      o.period_ms = period_option(period);
+    }
+    o.timing = timing == "log" ? Timing::log : Timing::uniform;
     o.interpolation = interpolation == "linear" ? Interpolation::linear : Interpolation::none;
     const auto parsed_background = parse_background(background);
     if (!parsed_background) {

@@ -21,6 +21,12 @@ inline constexpr int kExitInputFailed = 2;
 inline constexpr int kExitOutputFailed = 3;
 inline constexpr int kExitInterrupted = 130;  // the shell's status for Ctrl-C
 
+// Where records lie in time.
+enum class Timing {
+  uniform,  // at equal steps of the period
+  log,      // at the time stamps of the log's Time column
+};
+
 struct Options {
   std::vector<std::string> inputs;
   std::string output;               // "-": raw RGBA frames on standard output
@@ -29,6 +35,8 @@ struct Options {
   MappingOverrides overrides;
   bool print_mapping = false;
   std::uint32_t period_ms = 100;
+  bool period_auto = false;  // the period is the median step of each log's Time column
+  Timing timing = Timing::uniform;
   int fps = 30;
   std::optional<std::int64_t> from_ms;
   std::optional<std::int64_t> to_ms;

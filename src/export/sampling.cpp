@@ -5,13 +5,13 @@
 namespace davrinex::exporter {
 
 std::vector<StickPositions> decode_records(const LineStore& lines, std::size_t records,
-                                           const ChannelMapping& mapping) {
+                                           const ChannelMapping& mapping, char separator) {
   records = std::min(records, lines.size() - 1);
   std::vector<StickPositions> decoded;
   decoded.reserve(records);
   StickPositions current{};
   for (std::size_t r = 0; r < records; ++r) {
-    current = decode_record(lines[r + 1], mapping, current);
+    current = decode_record(lines[r + 1], mapping, current, separator);
     decoded.push_back(current);
   }
   return decoded;

@@ -24,11 +24,12 @@ enum class Interpolation {
 // whole numbers unless interpolated.
 using StickSample = std::array<double, kChannelCount>;
 
-// Records 0..records-1 of the store (line r + 1 is record r), decoded in
-// order as playback meets them: an empty line keeps the values before it,
-// and before record 0 every value is 0, as at the window's start.
+// Records 0..records-1 of the store (line r + 1 is record r), divided at
+// `separator` (the header's), decoded in order as playback meets them: an
+// empty line keeps the values before it, and before record 0 every value is
+// 0, as at the window's start.
 std::vector<StickPositions> decode_records(const LineStore& lines, std::size_t records,
-                                           const ChannelMapping& mapping);
+                                           const ChannelMapping& mapping, char separator = ';');
 
 StickSample sample_at(std::span<const StickPositions> records, RecordPosition position,
                       Interpolation interpolation);

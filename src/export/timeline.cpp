@@ -6,16 +6,43 @@
 namespace davrinex::exporter {
 
 Timeline Timeline::uniform(std::size_t records, std::uint32_t period_ms) {
-  return Timeline(std::max<std::size_t>(records, 1), std::max<std::uint32_t>(period_ms, 1));
+  return Timeline(std::max<std::size_t>(records, 1), std::max<std::uint32_t>(period_ms, 1), {});
+}
+
+Timeline Timeline::at_times(std::vector<std::int64_t> offsets_ms, std::uint32_t period_ms) {
+  if (offsets_ms.empty()) {
+    offsets_ms.push_back(0);
+  }
+  const std::size_t records = offsets_ms.size();
+  return Timeline(records, std::max<std::uint32_t>(period_ms, 1), std::move(offsets_ms));
 }
 
 std::int64_t Timeline::end_ms() const {
+  if (!offsets_ms_.empty()) {
+    return offsets_ms_.back() + static_cast<std::int64_t>(period_ms_);
+  }
   return static_cast<std::int64_t>(records_) * static_cast<std::int64_t>(period_ms_);
 }
 
 RecordPosition Timeline::position_at(double ms) const {
   if (!(ms > 0)) {
     return {0, 0};
+  }
+  if (!offsets_ms_.empty()) {
+    // The last record whose time is not after the moment.
+    const auto after = std::upper_bound(
+        offsets_ms_.begin(), offsets_ms_.end(), ms,
+        [](double moment, std::int64_t offset) { return moment < static_cast<double>(offset); });
+    if (after == offsets_ms_.begin()) {
+      return {0, 0};
+    }
+    const auto record = static_cast<std::size_t>(after - offsets_ms_.begin()) - 1;
+    if (after == offsets_ms_.end()) {
+      return {records_ - 1, 0};
+    }
+    const auto here = static_cast<double>(offsets_ms_[record]);
+    const auto next = static_cast<double>(*after);
+    return {record, (ms - here) / (next - here)};
   }
   const double steps = ms / static_cast<double>(period_ms_);
   const double whole = std::floor(steps);

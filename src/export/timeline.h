@@ -1,12 +1,14 @@
 // Where a moment of the output falls in a log: which record is in force then
-// and how far the moment lies towards the next record. Records now lie at
-// equal steps of the log's period; a log that carries a time stamp per
-// record gets a timeline built from those stamps, and everything that asks a
-// timeline for positions stays as it is.
+// and how far the moment lies towards the next record. Records lie either at
+// equal steps of the log's period or at times of their own (the time stamps
+// a log carries); everything that asks a timeline for positions is the same
+// for both.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace davrinex::exporter {
 
@@ -20,20 +22,25 @@ class Timeline {
  public:
   // `records` records (at least 1), record r at r x period_ms milliseconds.
   static Timeline uniform(std::size_t records, std::uint32_t period_ms);
+  // Record r at offsets_ms[r] milliseconds (never decreasing, the first at
+  // 0; at least one record); the last record is in force for period_ms.
+  static Timeline at_times(std::vector<std::int64_t> offsets_ms, std::uint32_t period_ms);
 
   std::size_t records() const { return records_; }
   // The end of the log: the last record is in force for one period.
   std::int64_t end_ms() const;
   // Times before 0 give record 0; times past the last record give the last
-  // record with fraction 0, as there is nothing to move towards.
+  // record with fraction 0, as there is nothing to move towards. Of records
+  // that share a time the last is in force.
   RecordPosition position_at(double ms) const;
 
  private:
-  Timeline(std::size_t records, std::uint32_t period_ms)
-      : records_(records), period_ms_(period_ms) {}
+  Timeline(std::size_t records, std::uint32_t period_ms, std::vector<std::int64_t> offsets_ms)
+      : records_(records), period_ms_(period_ms), offsets_ms_(std::move(offsets_ms)) {}
 
   std::size_t records_;
   std::uint32_t period_ms_;
+  std::vector<std::int64_t> offsets_ms_;  // empty: records at equal steps
 };
 
 // The frames of an output: frame k shows the moment from_ms + k x 1000 / fps,
