@@ -96,6 +96,81 @@ TEST(Overrides, ANameWinsOverAnIndexAndAnUnknownColumnIsAnError) {
   }
 }
 
+// The radio's default channels apply only when the store holds none of the
+// saved mapping's values and the header names all of CH1(us) to CH4(us);
+// an override still wins for its axis.
+TEST(DefaultChannels, ApplyOnlyWithoutASavedMappingAndYieldToOverrides) {
+  const std::string radio = "Date,Time,Rud,CH1(us),CH2(us),CH3(us),CH4(us),TxBat(V)";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::int32_t>> saved;
+    std::string header;
+    std::optional<std::string> yaw_override;
+    std::array<std::int32_t, 4> indices;
+    std::array<bool, 4> reversed;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"nothing saved", {}, radio, {}, {2, 3, 5, 4}, {false, false, false, false}, true},
+      {"semicolon header",
+       {},
+       "Date;Time;CH1(us);CH2(us);CH3(us);CH4(us)",
+       {},
+       {1, 2, 4, 3},
+       {false, false, false, false},
+       true},
+      {"CH4(us) missing",
+       {},
+       "Date,Time,CH1(us),CH2(us),CH3(us),CH5(us)",
+       {},
+       {0, 0, 0, 0},
+       {false, false, false, false},
+       false},
+      {"near names only",
+       {},
+       "Date,Time,CH1,CH2(us),CH3(us),CH4(us),ch1(us)",
+       {},
+       {0, 0, 0, 0},
+       {false, false, false, false},
+       false},
+      {"a saved mapping",
+       {{"roll_pos", 6}, {"nick_pos", 0}, {"yaw_pos", 1}, {"gas_pos", 1}},
+       radio,
+       {},
+       {6, 0, 1, 1},
+       {false, false, false, false},
+       false},
+      {"one saved flag only",
+       {{"gas_rev", 1}},
+       radio,
+       {},
+       {0, 0, 0, 0},
+       {false, false, false, true},
+       false},
+      {"an override", {}, radio, "Rud", {2, 3, 1, 4}, {false, false, false, false}, true},
+  };
+  for (const Case& c : cases) {
+    MemoryRegistry registry;
+    for (const auto& [name, value] : c.saved) {
+      registry.set_dword(kKey, name, value);
+    }
+    MappingOverrides overrides;
+    overrides.columns[static_cast<std::size_t>(Channel::yaw)] = c.yaw_override;
+    std::optional<std::array<std::int32_t, 4>> applied;
+    const MappingStep steps[] = {
+        saved_mapping_step(registry, {}),
+        default_channel_step(
+            registry,
+            [&applied](const std::array<std::int32_t, 4>& indices) { applied = indices; }),
+        override_step(overrides),
+    };
+    const ChannelMapping mapping = resolve_mapping(Split_header(c.header), steps);
+    EXPECT_EQ(mapping.selector_index, c.indices) << c.name;
+    EXPECT_EQ(mapping.reversed, c.reversed) << c.name;
+    EXPECT_EQ(applied.has_value(), c.applied) << c.name;
+  }
+}
+
 TEST(DescribeMapping, ShowsEachAxisWithItsColumn) {
   const HeaderColumns header = Split_header("Time;Roll;Nick");
   ChannelMapping mapping;

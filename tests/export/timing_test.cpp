@@ -48,6 +48,41 @@ TEST(Timeline, GivesTheRecordInForceAndTheWayToTheNext) {
   }
 }
 
+// Records at their own times (0, 100, 200, 500, 500, 600 ms): a moment
+// finds the record in force and the way to the next record's real time; of
+// two records at one time the later is in force; the last is in force for
+// one period.
+TEST(Timeline, AtTimesFollowsTheRecordsOwnClock) {
+  const Timeline timeline = Timeline::at_times({0, 100, 200, 500, 500, 600}, 100);
+  EXPECT_EQ(timeline.records(), 6u);
+  EXPECT_EQ(timeline.end_ms(), 700);
+  struct Case {
+    double ms;
+    RecordPosition position;
+  };
+  const Case cases[] = {
+      {-10, {0, 0}}, {0, {0, 0}},     {50, {0, 0.5}},          {100, {1, 0}}, {199, {1, 0.99}},
+      {200, {2, 0}}, {350, {2, 0.5}}, {499, {2, 299.0 / 300}},  // the skip
+      {500, {4, 0}}, {550, {4, 0.5}}, {600, {5, 0}},           {650, {5, 0}}, {1e9, {5, 0}},
+  };
+  for (const Case& c : cases) {
+    const RecordPosition position = timeline.position_at(c.ms);
+    EXPECT_EQ(position.record, c.position.record) << c.ms << " ms";
+    EXPECT_DOUBLE_EQ(position.fraction, c.position.fraction) << c.ms << " ms";
+  }
+  // Frames at 20 fps count to the end of the last record's period.
+  EXPECT_EQ((FrameClock{0, timeline.end_ms(), 20}).frame_count(), 14);
+  // Offsets at equal steps are the uniform timeline.
+  const Timeline even = Timeline::at_times({0, 100, 200, 300, 400}, 100);
+  const Timeline uniform = Timeline::uniform(5, 100);
+  EXPECT_EQ(even.end_ms(), uniform.end_ms());
+  for (double ms = -5; ms < 600; ms += 12.5) {
+    EXPECT_EQ(even.position_at(ms).record, uniform.position_at(ms).record) << ms << " ms";
+    EXPECT_NEAR(even.position_at(ms).fraction, uniform.position_at(ms).fraction, 1e-12)
+        << ms << " ms";
+  }
+}
+
 TEST(FrameClock, FramesOnRecordBoundariesAreExact) {
   // 30 fps and 100 ms: every third frame falls on a record, exactly.
   const Timeline timeline = Timeline::uniform(2000, 100);
@@ -80,6 +115,28 @@ TEST(DecodeRecords, DecodesInPlaybackOrderAndAnEmptyLineKeepsTheValuesBefore) {
   EXPECT_EQ(records[0], (StickPositions{25, 25, 110, -100}));
   EXPECT_EQ(records[1], records[0]);
   EXPECT_EQ(records[2], (StickPositions{0, 0, 0, 0}));
+}
+
+// With times of their own, linear interpolation runs between the records'
+// real times: half-way through a 300 ms skip is half-way between the values.
+TEST(SampleAt, InterpolatesBetweenTheRecordsRealTimes) {
+  const std::vector<StickPositions> records = {{0, 0, 0, 0}, {10, -10, 20, 0}, {40, -40, 80, 60}};
+  const Timeline timeline = Timeline::at_times({0, 100, 400}, 100);
+  const struct {
+    double ms;
+    StickSample linear;
+    StickSample none;
+  } cases[] = {
+      {50, {5, -5, 10, 0}, {0, 0, 0, 0}},          {100, {10, -10, 20, 0}, {10, -10, 20, 0}},
+      {250, {25, -25, 50, 30}, {10, -10, 20, 0}},  {400, {40, -40, 80, 60}, {40, -40, 80, 60}},
+      {450, {40, -40, 80, 60}, {40, -40, 80, 60}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sample_at(records, timeline.position_at(c.ms), Interpolation::linear), c.linear)
+        << c.ms << " ms";
+    EXPECT_EQ(sample_at(records, timeline.position_at(c.ms), Interpolation::none), c.none)
+        << c.ms << " ms";
+  }
 }
 
 TEST(SampleAt, InterpolatesBetweenNeighbouringRecords) {
