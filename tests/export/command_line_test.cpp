@@ -13,7 +13,11 @@
 #include <sstream>
 #include <thread>
 
+#include "assets.h"
 #include "export/png_image.h"
+#include "presentation/bmp.h"
+#include "presentation/stick_view.h"
+#include "stick_log/record.h"
 
 namespace davrinex::exporter {
 namespace {
@@ -31,6 +35,55 @@ std::string read_text(const fs::path& file) {
 void write_text(const fs::path& file, std::string_view text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
+}
+
+const Bitmap& picture() {
+  static const Bitmap bitmap = read_bmp(assets::transmitter_bmp());
+  return bitmap;
+}
+
+constexpr std::size_t kFrameBytes = std::size_t{637} * 210 * 4;
+
+// Whether raw frame `frame` of `raw` is the window's stick view for
+// `values` (the visible 637 x 210 of drawstick's frame, opaque).
+::testing::AssertionResult frame_shows(const std::string& raw, std::size_t frame,
+                                       const StickPositions& values) {
+  if (raw.size() < (frame + 1) * kFrameBytes) {
+    return ::testing::AssertionFailure() << "no frame " << frame;
+  }
+  const Bitmap view = drawstick(picture(), values);
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(raw.data()) + frame * kFrameBytes;
+  for (int y = 0; y < 210; ++y) {
+    for (int x = 0; x < 637; ++x) {
+      const std::uint8_t* p = pixels + (y * 637 + x) * 4;
+      const Rgb c = view.pixel(x, y);
+      if (p[0] != c.r || p[1] != c.g || p[2] != c.b || p[3] != 255) {
+        return ::testing::AssertionFailure()
+               << "frame " << frame << ": pixel (" << x << ", " << y << ") differs from values "
+               << values[0] << " " << values[1] << " " << values[2] << " " << values[3];
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The values of each record of `log` as the window decodes them, playing
+// from the start, with its fields divided at `separator`.
+std::vector<StickPositions> decoded_records(std::string_view log,
+                                            const std::array<std::int32_t, 4>& indices,
+                                            char separator) {
+  ChannelMapping mapping;
+  mapping.selector_index = indices;
+  std::vector<StickPositions> records;
+  StickPositions values{};
+  std::size_t start = log.find('\n') + 1;
+  while (start < log.size()) {
+    const std::size_t end = log.find('\n', start);
+    values = decode_record(log.substr(start, end - start), mapping, values, separator);
+    records.push_back(values);
+    start = end + 1;
+  }
+  return records;
 }
 
 struct Outcome {
@@ -214,6 +267,157 @@ TEST_F(CommandLineTest, APngSequenceWithATransparentBackgroundIsRgba) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[25]), 6) << name;  // RGBA
   }
   EXPECT_FALSE(fs::exists(dir_ / "frames" / "f_005.png"));
+}
+
+// A comma-separated log is read at its commas: each frame is the window's
+// view of the record's values decoded at ','.
+TEST_F(CommandLineTest, ACommaLogRendersTheValuesDecodedAtItsCommas) {
+  const std::string log =
+      "Date,Time,Roll,Nick,Yaw,Gas\n"
+      "2026-05-12,10:00:00.000,1500,1500,1500,988\n"
+      "2026-05-12,10:00:00.100,1940,1100,1500,1300\n"
+      "2026-05-12,10:00:00.200,1060,1800,1720,2012\n"
+      "2026-05-12,10:00:00.300,1500;1,$5DC,,1500\n";
+  write_text(dir_ / "comma.csv", log);
+  const Outcome r = run("comma.csv -o - -q --fps 10 --roll Roll --nick Nick --yaw Yaw --gas Gas");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 4 * kFrameBytes);
+  const auto records = decoded_records(log, {1, 2, 3, 4}, ',');
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1], (StickPositions{110, -100, 0, -50}));  // read at the commas
+  for (std::size_t frame = 0; frame < records.size(); ++frame) {
+    EXPECT_TRUE(frame_shows(r.out, frame, records[frame]));
+  }
+}
+
+// --period auto: the median step between the records' time stamps, said on
+// standard error unless quiet; a log without usable stamps is not guessed at.
+TEST_F(CommandLineTest, PeriodAutoTakesTheMedianStepOfTheTimeColumn) {
+  const auto stamped = [](std::initializer_list<const char*> times) {
+    std::string log = "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)\n";
+    for (const char* time : times) {
+      log += std::string("2026-05-12,") + time + ",1500,1500,988,1500\n";
+    }
+    return log;
+  };
+  write_text(dir_ / "even.csv",
+             stamped({"9:59:59.400", "9:59:59.600", "9:59:59.800", "10:00:00.000", "10:00:00.2"}));
+  // Steps 100 100 130 90 100 400 100: the median is 100 whatever the skip.
+  write_text(dir_ / "uneven.csv",
+             stamped({"23:59:59.500", "23:59:59.600", "23:59:59.700", "23:59:59.830",
+                      "23:59:59.920", "00:00:00.020", "00:00:00.420", "00:00:00.520"}));
+  write_text(dir_ / "garbled.csv", stamped({"10:00:00.000", "10:00:00.050", "later", "10:00"}));
+  write_text(dir_ / "no-time.csv", "Stamp;Roll;Nick;Yaw;Gas\r\n0;1;2;3;4\r\n50;1;2;3;4\r\n");
+  struct Case {
+    std::string args;
+    int status;
+    std::size_t frames;
+    std::string err;  // a part of it; "" means nothing at all
+  };
+  const Case cases[] = {
+      {"even.csv", 0, 10,
+       "even.csv: period 200 ms, the median step of the Time column (5 of 5 stamps used)\n"},
+      {"uneven.csv", 0, 8,
+       "uneven.csv: period 100 ms, the median step of the Time column (8 of 8 stamps used)\n"},
+      {"even.csv -q", 0, 10, ""},
+      {"short.csv", 2, 0,
+       "davrinex-export: short.csv: --period auto: the Time column holds no two neighbouring "
+       "records with times of day (hh:mm:ss.mmm); give --period in milliseconds instead.\n"},
+      {"garbled.csv -q", 0, 2, ""},  // one step of 50 ms: four records in 200 ms
+      {"no-time.csv -q", 2, 0,
+       "davrinex-export: no-time.csv: --period auto: the header has no Time column; give "
+       "--period in milliseconds instead.\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args + " -o - --fps 10 --period auto");
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out.size(), c.frames * kFrameBytes) << c.args;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << c.args;
+    } else {
+      EXPECT_THAT(r.err, HasSubstr(c.err)) << c.args;
+    }
+  }
+}
+
+// --timing log: each record at its own stamp, so a skip holds the record
+// before it and a jitter moves its record; the rest of the log is timed as
+// the stamps say. The radio's channels are mapped by default here.
+TEST_F(CommandLineTest, TimingLogShowsEachRecordAtItsOwnTimeStamp) {
+  const std::string log =
+      "Date,Time,Rud,CH1(us),CH2(us),CH3(us),CH4(us)\n"
+      "2026-05-12,10:00:00.000,0,1500,1500,988,1500\n"
+      "2026-05-12,10:00:00.100,0,1720,1500,1200,1500\n"
+      "2026-05-12,10:00:00.200,0,1940,1280,1400,1390\n"
+      "2026-05-12,10:00:00.500,0,1280,1720,1600,1610\n"  // after a skip of 300 ms
+      "2026-05-12,10:00:00.600,0,1060,1940,1800,1720\n"
+      "2026-05-12,10:00:00.610,0,1500,1060,2012,1060\n";  // 10 ms late
+  write_text(dir_ / "radio.csv", log);
+  const auto records = decoded_records(log, {2, 3, 5, 4}, ',');
+  ASSERT_EQ(records.size(), 6u);
+  // Frames every 50 ms up to the last record's period of 100 ms.
+  const std::size_t shown[] = {0, 0, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 4, 5, 5};
+  for (const std::string period : {"100", "auto"}) {
+    const Outcome r = run("radio.csv -o - --fps 20 --timing log --period " + period);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("radio.csv: no mapping saved: roll CH1(us), nick CH2(us), yaw "
+                                 "CH4(us), gas CH3(us), the radio's default channel order\n"));
+    EXPECT_THAT(r.err, HasSubstr(period == "auto"
+                                     ? "radio.csv: period 100 ms, the median step"
+                                     : "radio.csv: records at the times of the Time column (6 of "
+                                       "6 stamps used)\n"));
+    ASSERT_EQ(r.out.size(), std::size(shown) * kFrameBytes) << period;
+    for (std::size_t frame = 0; frame < std::size(shown); ++frame) {
+      EXPECT_TRUE(frame_shows(r.out, frame, records[shown[frame]])) << "--period " << period;
+    }
+  }
+  // The uniform timing of the same log, for comparison: a frame every
+  // record at 100 ms.
+  const Outcome uniform = run("radio.csv -o - -q --fps 10");
+  ASSERT_EQ(uniform.out.size(), 6 * kFrameBytes);
+  EXPECT_TRUE(frame_shows(uniform.out, 3, records[3]));
+
+  const Outcome r = run("short.csv -o - --timing log");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("short.csv: --timing log: the Time column holds no two"));
+  EXPECT_THAT(r.err, HasSubstr("render it with --timing uniform"));
+}
+
+// --print-mapping shows the radio's default channels when none is saved,
+// and says so; an override or a saved mapping wins.
+TEST_F(CommandLineTest, PrintMappingShowsTheRadiosDefaultChannels) {
+  write_text(dir_ / "radio.csv",
+             "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)\n2026-05-12,10:00:00.000,1,2,3,4\n"
+             "2026-05-12,10:00:00.100,1,2,3,4\n");
+  Outcome r = run("radio.csv --print-mapping");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "radio.csv\n"
+            "roll  1 \"CH1(us)\"\n"
+            "nick  2 \"CH2(us)\"\n"
+            "yaw   4 \"CH4(us)\"\n"
+            "gas   3 \"CH3(us)\"\n"
+            "(no mapping saved: roll CH1(us), nick CH2(us), yaw CH4(us), gas CH3(us), the "
+            "radio's default channel order)\n");
+  r = run("radio.csv --print-mapping --yaw Time --reverse gas");
+  EXPECT_EQ(r.out,
+            "radio.csv\n"
+            "roll  1 \"CH1(us)\"\n"
+            "nick  2 \"CH2(us)\"\n"
+            "yaw   0 \"Time\"\n"
+            "gas   3 \"CH3(us)\", reversed\n"
+            "(no mapping saved: roll CH1(us), nick CH2(us), gas CH3(us), the radio's default "
+            "channel order)\n");
+  write_text(dir_ / "config" / "davrinex" / "registry.reg",
+             "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n"
+             "\"roll_pos\"=dword:00000004\r\n");
+  r = run("radio.csv --print-mapping");
+  EXPECT_EQ(r.out,
+            "radio.csv\n"
+            "roll  4 \"CH4(us)\"\n"
+            "nick  0 \"Time\"\n"
+            "yaw   0 \"Time\"\n"
+            "gas   0 \"Time\"\n");
 }
 
 // Ctrl-C during a video: the program stops soon, says so, and leaves neither
