@@ -31,6 +31,10 @@ void ResetProcessValues() {
   CurrentFrame = 0;
   StickValues = {};
   LogLoaded = false;
+  ReadDecimalSeparator();
+}
+
+void ReadDecimalSeparator() {
   DecimalSeparator = platform::read_decimal_separator();
 }
 

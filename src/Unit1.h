@@ -100,4 +100,9 @@ extern TForm1* Form1;               // the one window, while it exists
 // in the same process, as the tests make).
 void ResetProcessValues();
 
+// Reads DecimalSeparator from the user's regional settings. Each entry
+// point calls it at start-up, once its toolkit has set the locale up, and
+// again whenever the regional settings change.
+void ReadDecimalSeparator();
+
 }  // namespace davrinex

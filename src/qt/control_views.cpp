@@ -14,6 +14,7 @@
 #include "presentation/changed_squares.h"
 #include "qt/cp1250.h"
 #include "qt/window_font.h"
+#include "ui/control_kinds.h"
 
 namespace davrinex::qt {
 namespace {
@@ -35,7 +36,7 @@ void set_text_if_changed(QLineEdit& edit, const QString& text) {
 }
 
 Qt::FocusPolicy focus_policy(const ui::TControl& control) {
-  if (!takes_focus(control)) {
+  if (!ui::TakesFocus(control)) {
     return Qt::NoFocus;
   }
   return control.TabStop() ? Qt::StrongFocus : Qt::ClickFocus;
@@ -118,41 +119,20 @@ void show_control_basics(QWidget& widget, const ui::TControl& control) {
   widget.setVisible(control.Visible());
 }
 
-bool takes_focus(const ui::TControl& control) {
-  return dynamic_cast<const ui::TButton*>(&control) != nullptr ||
-         dynamic_cast<const ui::TComboBox*>(&control) != nullptr ||
-         dynamic_cast<const ui::TCheckBox*>(&control) != nullptr ||
-         dynamic_cast<const ui::TTrackBar*>(&control) != nullptr ||
-         dynamic_cast<const ui::TEdit*>(&control) != nullptr;
-}
-
 QWidget* make_control_view(ui::TControl& control, QWidget* parent) {
-  if (auto* button = dynamic_cast<ui::TButton*>(&control)) {
-    return new ButtonView(*button, parent);
-  }
-  if (auto* combo = dynamic_cast<ui::TComboBox*>(&control)) {
-    return new ComboBoxView(*combo, parent);
-  }
-  if (auto* check = dynamic_cast<ui::TCheckBox*>(&control)) {
-    return new CheckBoxView(*check, parent);
-  }
-  if (auto* track = dynamic_cast<ui::TTrackBar*>(&control)) {
-    return new TrackBarView(*track, parent);
-  }
-  if (auto* edit = dynamic_cast<ui::TEdit*>(&control)) {
-    return new EditView(*edit, parent);
-  }
-  if (auto* group = dynamic_cast<ui::TGroupBox*>(&control)) {
-    return new GroupBoxView(*group, parent);
-  }
-  if (auto* image = dynamic_cast<ui::TImage*>(&control)) {
-    return new PictureView(*image, parent);
-  }
-  if (dynamic_cast<ui::TLabel*>(&control) != nullptr ||
-      dynamic_cast<ui::TStaticText*>(&control) != nullptr) {
-    return new LabelView(control, parent);
-  }
-  return nullptr;
+  return ui::visit_control(
+      control,
+      ui::Overloaded{
+          [&](ui::TButton& button) -> QWidget* { return new ButtonView(button, parent); },
+          [&](ui::TComboBox& combo) -> QWidget* { return new ComboBoxView(combo, parent); },
+          [&](ui::TCheckBox& check) -> QWidget* { return new CheckBoxView(check, parent); },
+          [&](ui::TTrackBar& track) -> QWidget* { return new TrackBarView(track, parent); },
+          [&](ui::TEdit& edit) -> QWidget* { return new EditView(edit, parent); },
+          [&](ui::TGroupBox& group) -> QWidget* { return new GroupBoxView(group, parent); },
+          [&](ui::TImage& image) -> QWidget* { return new PictureView(image, parent); },
+          [&](ui::TLabel& label) -> QWidget* { return new LabelView(label, parent); },
+          [&](ui::TStaticText& text) -> QWidget* { return new LabelView(text, parent); },
+      });
 }
 
 ButtonView::ButtonView(ui::TButton& button, QWidget* parent)
@@ -190,7 +170,7 @@ ComboBoxView::ComboBoxView(ui::TComboBox& combo, QWidget* parent)
     : QComboBox(parent), combo_(combo) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  setMaxVisibleItems(8);
+  setMaxVisibleItems(combo_.DropDownCount());
   setDuplicatesEnabled(true);
   // The field shows exactly what the user types: no completion, and no
   // case-blind match that picks an entry when editing ends.

@@ -29,11 +29,8 @@ namespace davrinex::qt {
 void show_control_basics(QWidget& widget, const ui::TControl& control);
 
 // The widget for `control`, made as a child of `parent` and attached to the
-// control as its view; nullptr for a kind that has no widget.
+// control as its view.
 QWidget* make_control_view(ui::TControl& control, QWidget* parent);
-
-// Whether the user can put the focus on this kind of widget.
-bool takes_focus(const ui::TControl& control);
 
 class ButtonView : public QPushButton, public ui::ControlView {
  public:

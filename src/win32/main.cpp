@@ -5,14 +5,15 @@
 // loop until the window is closed.
 #include <windows.h>
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Unit1.h"
-#include "platform/regional.h"
 #include "settings/win_registry.h"
+#include "ui/application_error.h"
 #include "ui/controls.h"
 #include "win32/shell_files.h"
 #include "win32/win32_form.h"
@@ -37,24 +38,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   win32::Win32Platform platform(instance);
   ui::TApplication application(platform);
   application.SetTitle("Davrinex");
+  ReadDecimalSeparator();
   settings::WinRegistry registry;
 
   std::unique_ptr<TForm1> form;
   std::unique_ptr<win32::Win32Form> window;
   try {
     form = std::make_unique<TForm1>(application, registry);
-    Form1 = form.get();
     window = std::make_unique<win32::Win32Form>(*form, platform, LoadIconA(instance, "MAINICON"));
   } catch (const std::exception& error) {
     // Nothing handles an error while the window is made: the program ends.
-    const std::string text =
-        win32::ApplicationErrorText(win32::ErrorKindName(error), ModuleName(),
-                                    reinterpret_cast<std::uintptr_t>(&WinMain), error.what());
-    MessageBoxA(nullptr, text.c_str(), "Application Error", MB_OK | MB_ICONSTOP);
+    const std::string text = ui::ApplicationErrorText(
+        ui::ErrorKindName(error), ModuleName(),
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&WinMain)), error.what());
+    MessageBoxA(nullptr, text.c_str(), std::string(ui::kApplicationErrorTitle).c_str(),
+                MB_OK | MB_ICONSTOP);
     return 1;
   }
 
-  window->OnSettingChange = [] { DecimalSeparator = platform::read_decimal_separator(); };
+  window->OnSettingChange = [] { ReadDecimalSeparator(); };
   window->OnDestroy = [] { PostQuitMessage(0); };
   window->Show(show_command);
   // Explorer passes a log opened with the program, or dropped onto its
@@ -74,7 +76,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   }
 
   window.reset();
-  Form1 = nullptr;
   form.reset();
   return 0;
 }

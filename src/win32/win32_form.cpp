@@ -8,6 +8,7 @@
 #include <string>
 
 #include "presentation/changed_squares.h"
+#include "ui/control_kinds.h"
 #include "ui/item_text.h"
 #include "win32/shell_files.h"
 #include "win32/wide_text.h"
@@ -22,8 +23,7 @@ constexpr char kOldProcProperty[] = "DavrinexOldProc";
 // Control ids start above IDOK and IDCANCEL, which the keyboard navigation
 // sends for Enter and Escape when no button has the focus.
 constexpr int kFirstControlId = 100;
-// An open selector list shows at most this many entries of this height.
-constexpr int kListEntries = 8;
+// The height of an entry of an open selector list.
 constexpr int kListEntryHeight = 13;
 
 constexpr DWORD kFormStyle =
@@ -266,7 +266,7 @@ class ComboBoxView : public NativeControl {
   bool UsesCaption() const override { return false; }
   // The window's height includes the list that drops down below the field.
   int NativeHeight() const override {
-    return control_.Height() + kListEntries * kListEntryHeight + 2;
+    return control_.Height() + combo_.DropDownCount() * kListEntryHeight + 2;
   }
   void Created() override {
     Send(CB_LIMITTEXT, 0);
@@ -492,29 +492,20 @@ class ImageView : public NativeControl {
 };
 
 std::unique_ptr<NativeControl> MakeView(Win32Form& form, ui::TControl& control) {
-  if (auto* button = dynamic_cast<ui::TButton*>(&control)) {
-    return std::make_unique<ButtonView>(form, *button);
-  }
-  if (auto* box = dynamic_cast<ui::TCheckBox*>(&control)) {
-    return std::make_unique<CheckBoxView>(form, *box);
-  }
-  if (auto* group = dynamic_cast<ui::TGroupBox*>(&control)) {
-    return std::make_unique<GroupBoxView>(form, *group);
-  }
-  if (auto* edit = dynamic_cast<ui::TEdit*>(&control)) {
-    return std::make_unique<EditView>(form, *edit);
-  }
-  if (auto* combo = dynamic_cast<ui::TComboBox*>(&control)) {
-    return std::make_unique<ComboBoxView>(form, *combo);
-  }
-  if (auto* bar = dynamic_cast<ui::TTrackBar*>(&control)) {
-    return std::make_unique<TrackBarView>(form, *bar);
-  }
-  if (auto* image = dynamic_cast<ui::TImage*>(&control)) {
-    return std::make_unique<ImageView>(form, *image);
-  }
-  // Labels and static text.
-  return std::make_unique<StaticView>(form, control);
+  using View = std::unique_ptr<NativeControl>;
+  return ui::visit_control(
+      control,
+      ui::Overloaded{
+          [&](ui::TButton& button) -> View { return std::make_unique<ButtonView>(form, button); },
+          [&](ui::TCheckBox& box) -> View { return std::make_unique<CheckBoxView>(form, box); },
+          [&](ui::TGroupBox& group) -> View { return std::make_unique<GroupBoxView>(form, group); },
+          [&](ui::TEdit& edit) -> View { return std::make_unique<EditView>(form, edit); },
+          [&](ui::TComboBox& combo) -> View { return std::make_unique<ComboBoxView>(form, combo); },
+          [&](ui::TTrackBar& bar) -> View { return std::make_unique<TrackBarView>(form, bar); },
+          [&](ui::TImage& image) -> View { return std::make_unique<ImageView>(form, image); },
+          [&](ui::TLabel& label) -> View { return std::make_unique<StaticView>(form, label); },
+          [&](ui::TStaticText& text) -> View { return std::make_unique<StaticView>(form, text); },
+      });
 }
 
 void RegisterClasses(HINSTANCE instance, HICON icon) {
@@ -671,7 +662,7 @@ void Win32Form::CreateControl(ui::TControl& control) {
   by_control_[&control] = raw;
   raw->Create(parent, kFirstControlId + static_cast<int>(controls_.size()) - 1);
   by_window_[raw->Window()] = raw;
-  if (dynamic_cast<ui::TGroupBox*>(&control) != nullptr) {
+  if (control.Kind() == ui::ControlKind::group_box) {
     // The box passes its controls' notifications on to the main window.
     SetPropA(raw->Window(), kOldProcProperty,
              reinterpret_cast<HANDLE>(GetWindowLongPtrW(raw->Window(), GWLP_WNDPROC)));
@@ -680,24 +671,17 @@ void Win32Form::CreateControl(ui::TControl& control) {
 }
 
 // The focus moves through the children of one parent in their stacking
-// order, so each parent's children are stacked by tab order, those without
-// a place in it after them.
+// order, so each parent's children are stacked in the layer's tab order.
 void Win32Form::ArrangeTabOrder() {
-  std::vector<NativeControl*> order;
+  std::vector<const ui::TControl*> parents{nullptr};
   for (const auto& control : controls_) {
-    order.push_back(control.get());
+    parents.push_back(&control->Control());
   }
-  std::stable_sort(order.begin(), order.end(), [](NativeControl* a, NativeControl* b) {
-    const int left = a->Control().TabOrder();
-    const int right = b->Control().TabOrder();
-    if ((left < 0) != (right < 0)) {
-      return right < 0;
+  for (const ui::TControl* parent : parents) {
+    for (const ui::TControl* child : ui::ChildrenInTabOrder(form_, parent)) {
+      SetWindowPos(Native(*child), HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
-    return left < right;
-  });
-  for (NativeControl* control : order) {
-    SetWindowPos(control->Window(), HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   }
 }
 

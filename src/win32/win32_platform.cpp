@@ -1,14 +1,12 @@
 #include "win32/win32_platform.h"
 
 #include <commdlg.h>
-#include <cxxabi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <typeinfo>
 #include <vector>
 
 #include "ui/controls.h"
@@ -143,32 +141,6 @@ class Win32FileDialog : public ui::FileDialogBackend {
 };
 
 }  // namespace
-
-std::string ApplicationErrorText(std::string_view kind, std::string_view module,
-                                 std::uintptr_t address, std::string_view message) {
-  char position[32];
-  std::snprintf(position, sizeof position, "%08lX", static_cast<unsigned long>(address));
-  std::string text = "Exception ";
-  text.append(kind).append(" in module ").append(module).append(" at ").append(position);
-  text.append(".\n").append(message);
-  if (text.back() != '.') {
-    text += '.';
-  }
-  return text;
-}
-
-std::string ErrorKindName(const std::exception& error) {
-  const char* mangled = typeid(error).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-  std::free(demangled);
-  const std::size_t colons = name.rfind("::");
-  if (colons != std::string::npos) {
-    name.erase(0, colons + 2);
-  }
-  return name;
-}
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
   WNDCLASSA window_class{};

@@ -20,14 +20,6 @@ namespace davrinex::win32 {
 // The file dialog's filter: one entry, the names ending in csv.
 inline constexpr std::string_view kCsvFilter{"CSV files\0*csv\0", 16};
 
-// The text of the box shown when the window cannot be created:
-// "Exception <kind> in module <module> at <address>." and, on a second line,
-// the message with a "." appended unless it ends in one.
-std::string ApplicationErrorText(std::string_view kind, std::string_view module,
-                                 std::uintptr_t address, std::string_view message);
-// The short name of an error's class, without namespaces ("EOutOfResources").
-std::string ErrorKindName(const std::exception& error);
-
 class Win32Platform : public ui::Platform, private ui::MessageBoxBackend {
  public:
   explicit Win32Platform(HINSTANCE instance);

@@ -202,17 +202,5 @@ TEST_F(PlatformTest, FileDialogOpensCentredWithAThirdOfTheFreeHeightAboveAndCanc
   EXPECT_LE(std::abs(2 * top_free - bottom_free), 2);
 }
 
-TEST(StartupErrorText, NamesTheKindTheModuleAndThePosition) {
-  EXPECT_EQ(ApplicationErrorText("EOutOfResources", "Davrinex.exe", 0x0040ABCD,
-                                 "Not enough timers available"),
-            "Exception EOutOfResources in module Davrinex.exe at 0040ABCD.\n"
-            "Not enough timers available.");
-  EXPECT_EQ(ApplicationErrorText("EOutOfResources", "Davrinex.exe", 0x10, "Error creating window."),
-            "Exception EOutOfResources in module Davrinex.exe at 00000010.\n"
-            "Error creating window.");
-  EXPECT_EQ(ErrorKindName(ui::EOutOfResources("x")), "EOutOfResources");
-  EXPECT_EQ(ErrorKindName(std::runtime_error("x")), "runtime_error");
-}
-
 }  // namespace
 }  // namespace davrinex::win32
