@@ -16,7 +16,7 @@
 #include "ui/application_error.h"
 #include "ui/controls.h"
 #include "win32/shell_files.h"
-#include "win32/win32_form.h"
+#include "win32/form_window.h"
 #include "win32/win32_platform.h"
 
 namespace {
@@ -42,10 +42,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   settings::WinRegistry registry;
 
   std::unique_ptr<TForm1> form;
-  std::unique_ptr<win32::Win32Form> window;
+  std::unique_ptr<win32::FormWindow> window;
   try {
     form = std::make_unique<TForm1>(application, registry);
-    window = std::make_unique<win32::Win32Form>(*form, platform, LoadIconA(instance, "MAINICON"));
+    window = std::make_unique<win32::FormWindow>(*form, platform, LoadIconA(instance, "MAINICON"));
   } catch (const std::exception& error) {
     // Nothing handles an error while the window is made: the program ends.
     const std::string text = ui::ApplicationErrorText(
@@ -56,9 +56,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
     return 1;
   }
 
-  window->OnSettingChange = [] { ReadDecimalSeparator(); };
-  window->OnDestroy = [] { PostQuitMessage(0); };
-  window->Show(show_command);
+  window->on_setting_change = [] { ReadDecimalSeparator(); };
+  window->on_destroy = [] { PostQuitMessage(0); };
+  window->show(show_command);
   // Explorer passes a log opened with the program, or dropped onto its
   // icon, as the first argument.
   if (const std::optional<std::string> file = win32::FileArgument(GetCommandLineW())) {
@@ -69,7 +69,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   // The wide calls: a typed letter reaches the Unicode windows whole, in
   // any system code page.
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!window->PreTranslate(message)) {
+    if (!window->pre_translate(message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }

@@ -1,7 +1,7 @@
 // The platform services of the control layer on Windows: system timers
 // (SetTimer on a message-only window, ticks as WM_TIMER), the common
 // file-open dialog (GetOpenFileNameA) and the error box (MessageBoxW).
-// Showing the window and its controls is win32_form.h's job.
+// Showing the window and its controls is form_window.h's job.
 #pragma once
 
 #include <windows.h>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "win32/win32_form.h"
+#include "win32/form_window.h"
 #include "win32/win32_platform.h"
 
 namespace davrinex::win32 {
@@ -105,19 +105,19 @@ class DropTest : public ::testing::Test {
     application_.SetTitle("Davrinex");
     form_.SetClientSize(200, 100);
     form_.OnOpenFile = [this](ui::TObject*, const std::string& name) { opened_.push_back(name); };
-    window_ = std::make_unique<Win32Form>(form_, platform_);
+    window_ = std::make_unique<FormWindow>(form_, platform_);
   }
 
   Win32Platform platform_;
   ui::TApplication application_;
   ui::TForm form_;
-  std::unique_ptr<Win32Form> window_;
+  std::unique_ptr<FormWindow> window_;
   std::vector<std::string> opened_;
 };
 
 TEST_F(DropTest, TheWindowTakesFilesAndHandsTheFirstToTheForm) {
-  EXPECT_NE(GetWindowLongA(window_->Window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
-  SendMessageW(window_->Window(), WM_DROPFILES,
+  EXPECT_NE(GetWindowLongA(window_->window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  SendMessageW(window_->window(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({L"C:\\logs\\flight.csv", L"C:\\b.csv"})), 0);
   EXPECT_EQ(opened_, std::vector<std::string>{"C:\\logs\\flight.csv"});
 }
