@@ -14,6 +14,8 @@
 #include "presentation/stick_view.h"
 #include "presentation/time_text.h"
 #include "settings/mapping.h"
+#include "stick_log/header.h"
+#include "stick_log/log_store.h"
 
 namespace davrinex {
 

@@ -12,7 +12,7 @@
 
 #include "presentation/bitmap.h"
 #include "settings/registry.h"
-#include "stick_log/log_store.h"
+#include "stick_log/line_store.h"
 #include "stick_log/record.h"
 #include "ui/controls.h"
 
