@@ -266,7 +266,10 @@ open_from_argument() {
     [ "$(pixel "$left_x" "$left_y")" = 000000 ] && [ "$(pixel $((left_x + 4)) "$left_y")" = C0C0C0 ]
   }
   wait_for 10 left_knob_home || fail "the log named as the argument was not drawn"
-  xdotool search --name '^Davrinex$' >/dev/null 2>&1 && fail "an error box opened"
+  # The hidden application window that carries the task-bar button bears
+  # the title "Davrinex" too: a box is a second window of that name.
+  boxes=$(xdotool search --name '^Davrinex$' 2>/dev/null | wc -l)
+  [ "$boxes" -le 1 ] || fail "an error box opened"
 
   # The four selector fields, the two times and the stick view, from the
   # screen.
