@@ -1,12 +1,13 @@
 #include "settings/reg_file.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <unordered_map>
+
+#include "stick_log/record.h"
+#include "text/cp1250.h"
 
 namespace davrinex::settings {
 
@@ -36,17 +37,6 @@ std::string_view trim(std::string_view text) {
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && names_equal(text.substr(0, prefix.size()), prefix);
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  const char l = lower(c);
-  if (l >= 'a' && l <= 'f') {
-    return l - 'a' + 10;
-  }
-  return -1;
 }
 
 // 1 to 8 hex digits and nothing else.
@@ -338,22 +328,17 @@ std::optional<std::string> utf16le_to_cp1250(std::string_view bytes) {
   if (bytes.size() % 2 != 0) {
     return std::nullopt;
   }
-  iconv_t cd = iconv_open("CP1250", "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    return std::nullopt;
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            static_cast<unsigned char>(bytes[i + 1]) << 8);
+    const std::optional<std::uint8_t> byte = text::unicode_to_cp1250(unit);
+    if (!byte) {
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(*byte));
   }
-  std::string in(bytes);
-  std::string out(bytes.size() / 2 + 1, '\0');
-  char* in_ptr = in.data();
-  std::size_t in_left = in.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  const std::size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1) || in_left != 0) {
-    return std::nullopt;
-  }
-  out.resize(out.size() - out_left);
   return out;
 }
 

@@ -50,16 +50,16 @@ const std::vector<Rule>& house_rules() {
   static const std::vector<Rule> rules = {
       {"stick_log/", {"stick_log/"}, {standard}},
       {"presentation/", {"presentation/"}, {standard}},
+      {"text/", {"text/"}, {standard}},
       {"platform/", {"platform/", "stick_log/"}, {standard, os}},
       // The stores kept by the operating system; every other file of the
       // settings is plain C++.
       {"settings/file_registry.cpp", {"settings/", "stick_log/"}, {standard, os}},
-      {"settings/reg_file.cpp", {"settings/", "stick_log/"}, {standard, os}},
       {"settings/win_registry.h", {"settings/", "stick_log/"}, {standard, os}},
       {"settings/win_registry.cpp", {"settings/", "stick_log/"}, {standard, os}},
-      {"settings/", {"settings/", "stick_log/"}, {standard}},
+      {"settings/", {"settings/", "stick_log/", "text/"}, {standard}},
       {"ui/", {"ui/", "presentation/"}, {standard}},
-      {"qt/", {"qt/", "ui/", "presentation/", "assets.h"}, {standard, qt, os}},
+      {"qt/", {"qt/", "ui/", "presentation/", "text/", "assets.h"}, {standard, qt, os}},
       {"win32/main.cpp",
        {"win32/", "ui/", "presentation/", "platform/", "settings/", "stick_log/", "Unit1.h"},
        {standard, os}},
