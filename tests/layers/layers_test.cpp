@@ -51,7 +51,7 @@ const std::vector<Rule>& house_rules() {
       {"stick_log/", {"stick_log/"}, {standard}},
       {"presentation/", {"presentation/"}, {standard}},
       {"text/", {"text/"}, {standard}},
-      {"platform/", {"platform/", "stick_log/"}, {standard, os}},
+      {"platform/", {"platform/", "stick_log/", "presentation/"}, {standard, os}},
       // The stores kept by the operating system; every other file of the
       // settings is plain C++.
       {"settings/file_registry.cpp", {"settings/", "stick_log/"}, {standard, os}},
