@@ -17,7 +17,7 @@
 #include "qt/open_file.h"
 #include "qt/qt_platform.h"
 #include "qt/startup_error.h"
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 #include "ui/controls.h"
 
 namespace {

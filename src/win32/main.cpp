@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Unit1.h"
-#include "settings/win_registry.h"
+#include "platform/win_registry.h"
 #include "ui/application_error.h"
 #include "ui/controls.h"
 #include "win32/shell_files.h"

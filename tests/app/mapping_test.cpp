@@ -12,7 +12,7 @@
 #include "memory_registry.h"
 #include "support/registry_contract.h"
 #if !defined(_WIN32)
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 #endif
 
 namespace davrinex::testing {

@@ -51,12 +51,9 @@ const std::vector<Rule>& house_rules() {
       {"stick_log/", {"stick_log/"}, {standard}},
       {"presentation/", {"presentation/"}, {standard}},
       {"text/", {"text/"}, {standard}},
-      {"platform/", {"platform/", "stick_log/", "presentation/"}, {standard, os}},
-      // The stores kept by the operating system; every other file of the
-      // settings is plain C++.
-      {"settings/file_registry.cpp", {"settings/", "stick_log/"}, {standard, os}},
-      {"settings/win_registry.h", {"settings/", "stick_log/"}, {standard, os}},
-      {"settings/win_registry.cpp", {"settings/", "stick_log/"}, {standard, os}},
+      // The operating system's file input, regional settings and settings
+      // stores.
+      {"platform/", {"platform/", "stick_log/", "presentation/", "settings/"}, {standard, os}},
       {"settings/", {"settings/", "stick_log/", "text/"}, {standard}},
       {"ui/", {"ui/", "presentation/"}, {standard}},
       {"qt/", {"qt/", "ui/", "presentation/", "text/", "assets.h"}, {standard, qt, os}},
@@ -155,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ui/controls.cpp", "presentation/bitmap.h", true, true},
                     Case{"settings/mapping.cpp", "windows.h", false, false},
                     Case{"settings/mapping.cpp", "ui/controls.h", true, false},
+                    Case{"settings/reg_file.cpp", "iconv.h", false, false},
+                    Case{"platform/file_registry.cpp", "settings/reg_file.h", true, true},
+                    Case{"platform/file_registry.cpp", "unistd.h", false, true},
                     Case{"qt/form_window.cpp", "win32/form_window.h", true, false},
                     Case{"qt/form_window.cpp", "QWidget", false, true},
                     Case{"win32/form_window.cpp", "qt/cp1250.h", true, false},

@@ -1,6 +1,6 @@
 // The settings store over the real registry, on a key of its own under
 // HKEY_LOCAL_MACHINE that each test removes again.
-#include "settings/win_registry.h"
+#include "platform/win_registry.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
