@@ -10,10 +10,6 @@
 namespace davrinex::qt {
 namespace {
 
-// The stick view compares and repaints its picture in squares of this
-// many pixels.
-constexpr int kSquare = 16;
-
 // Posted to the stick view when its picture changed.
 const auto kTakePicture = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -91,7 +87,7 @@ void PictureView::take_picture() {
 
 QRegion PictureView::take_changes(const Bitmap& picture) {
   QRegion region;
-  for (const Box& square : changed_squares(shown_, picture, kSquare)) {
+  for (const Box& square : changed_squares(shown_, picture, kChangedSquareSide)) {
     copy_box(picture, shown_, square);
     const QRect rect(square.left, square.top, square.right - square.left,
                      square.bottom - square.top);

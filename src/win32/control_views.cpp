@@ -98,14 +98,14 @@ class EditView : public NativeControl {
     // Narrow fixed margins, as the window's bitmap font has, whichever
     // font the system gave.
     send(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
-    const std::wstring text = Wide(edit_.Text());
+    const std::wstring text = to_wide(edit_.Text());
     if (window_text(window_) != text) {
       SetWindowTextW(window_, text.c_str());
     }
   }
   void on_command(WORD code) override {
     if (code == EN_CHANGE) {
-      edit_.UserEdit(Narrow(window_text(window_)));
+      edit_.UserEdit(to_narrow(window_text(window_)));
     }
   }
 
@@ -150,14 +150,15 @@ class ComboBoxView : public NativeControl {
       shown_count_ = 0;
     }
     for (; shown_count_ < items.size(); ++shown_count_) {
-      send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(items[shown_count_], encoding_).c_str()));
+      send(CB_ADDSTRING, 0,
+           reinterpret_cast<LPARAM>(to_wide(items[shown_count_], encoding_).c_str()));
     }
     if (static_cast<int>(send(CB_GETCURSEL)) != combo_.ItemIndex()) {
       send(CB_SETCURSEL, static_cast<WPARAM>(combo_.ItemIndex()));
     }
     // Emptying the list or the selection clears the native field, while
     // the layer's field keeps its text.
-    const std::wstring text = Wide(combo_.Text(), encoding_);
+    const std::wstring text = to_wide(combo_.Text(), encoding_);
     if (window_text(window_) != text) {
       SetWindowTextW(window_, text.c_str());
     }
@@ -166,7 +167,7 @@ class ComboBoxView : public NativeControl {
     if (code == CBN_SELCHANGE) {
       combo_.UserSelect(static_cast<int>(send(CB_GETCURSEL)));
     } else if (code == CBN_EDITCHANGE) {
-      combo_.UserEditText(Narrow(window_text(window_), encoding_));
+      combo_.UserEditText(to_narrow(window_text(window_), encoding_));
     }
   }
 
@@ -300,7 +301,7 @@ class ImageView : public NativeControl {
       InvalidateRect(window_, nullptr, TRUE);
       return;
     }
-    for (const Box& square : changed_squares(shown_, *picture, kSquare)) {
+    for (const Box& square : changed_squares(shown_, *picture, kChangedSquareSide)) {
       copy_box(*picture, shown_, square);
       const RECT rect{square.left, square.top, square.right, square.bottom};
       InvalidateRect(window_, &rect, FALSE);
@@ -308,8 +309,6 @@ class ImageView : public NativeControl {
   }
 
  private:
-  static constexpr int kSquare = 16;
-
   // The picture at the top left, clipped to the control; where it does not
   // reach, the window's colour shows (the class background).
   void paint(HDC dc) const {

@@ -72,7 +72,7 @@ FormWindow::FormWindow(ui::TForm& form, Win32Platform& platform, HICON icon)
   // The application's window, of no size, at the screen's centre: shown,
   // it has the task-bar button, which the window it owns has not.
   application_window_ =
-      CreateWindowExW(0, kApplicationClass, Wide(form_.Application().Title()).c_str(),
+      CreateWindowExW(0, kApplicationClass, to_wide(form_.Application().Title()).c_str(),
                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                       nullptr, nullptr, instance, nullptr);
@@ -88,9 +88,9 @@ FormWindow::FormWindow(ui::TForm& form, Win32Platform& platform, HICON icon)
   }
 
   const SIZE outer = outer_size(form_.ClientWidth(), form_.ClientHeight());
-  window_ = CreateWindowExW(0, kFormClass, Wide(form_.Caption()).c_str(), kFormStyle, form_.Left(),
-                            form_.Top(), outer.cx, outer.cy, application_window_, nullptr, instance,
-                            nullptr);
+  window_ = CreateWindowExW(0, kFormClass, to_wide(form_.Caption()).c_str(), kFormStyle,
+                            form_.Left(), form_.Top(), outer.cx, outer.cy, application_window_,
+                            nullptr, instance, nullptr);
   if (window_ == nullptr) {
     DestroyWindow(application_window_);
     throw ui::EOutOfResources("Error creating window");
@@ -112,7 +112,7 @@ FormWindow::FormWindow(ui::TForm& form, Win32Platform& platform, HICON icon)
 
   form_view_ = std::make_unique<FormView>([this] { show_form_state(); });
   form_.SetView(form_view_.get());
-  platform_.SetOwnerWindow(window_);
+  platform_.set_owner(window_);
   // Files dragged from Explorer; the form decides whether it takes them.
   DragAcceptFiles(window_, TRUE);
 }
@@ -121,8 +121,8 @@ FormWindow::~FormWindow() {
   form_.SetView(nullptr);
   controls_.clear();  // detaches every view from its control
   by_window_.clear();
-  if (platform_.OwnerWindow() == window_) {
-    platform_.SetOwnerWindow(nullptr);
+  if (platform_.owner() == window_) {
+    platform_.set_owner(nullptr);
   }
   if (window_ != nullptr) {
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
@@ -202,7 +202,7 @@ void FormWindow::arrange_tab_order() {
 }
 
 void FormWindow::show_form_state() {
-  const std::wstring caption = Wide(form_.Caption());
+  const std::wstring caption = to_wide(form_.Caption());
   if (window_text(window_) != caption) {
     SetWindowTextW(window_, caption.c_str());
   }
@@ -387,7 +387,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 // runs keeps no other program waiting. While a modal dialog or box is
 // open the form ignores it.
 void FormWindow::drop_files(HDROP drop) {
-  const std::optional<std::string> file = FirstDroppedFile(drop);
+  const std::optional<std::string> file = first_dropped_file(drop);
   DragFinish(drop);
   if (file) {
     form_.UserOpenFile(*file);

@@ -15,14 +15,14 @@
 #include "platform/win_registry.h"
 #include "ui/application_error.h"
 #include "ui/controls.h"
-#include "win32/shell_files.h"
 #include "win32/form_window.h"
+#include "win32/shell_files.h"
 #include "win32/win32_platform.h"
 
 namespace {
 
 // The program file's name without its folder, for the start-up error box.
-std::string ModuleName() {
+std::string module_name() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string name(path);
@@ -49,7 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   } catch (const std::exception& error) {
     // Nothing handles an error while the window is made: the program ends.
     const std::string text = ui::ApplicationErrorText(
-        ui::ErrorKindName(error), ModuleName(),
+        ui::ErrorKindName(error), module_name(),
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&WinMain)), error.what());
     MessageBoxA(nullptr, text.c_str(), std::string(ui::kApplicationErrorTitle).c_str(),
                 MB_OK | MB_ICONSTOP);
@@ -61,7 +61,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   window->show(show_command);
   // Explorer passes a log opened with the program, or dropped onto its
   // icon, as the first argument.
-  if (const std::optional<std::string> file = win32::FileArgument(GetCommandLineW())) {
+  if (const std::optional<std::string> file = win32::file_argument(GetCommandLineW())) {
     form->UserOpenFile(*file);
   }
 

@@ -21,7 +21,7 @@ void NativeControl::create(HWND parent, int id) {
   const DWORD window_style =
       WS_CHILD | WS_CLIPSIBLINGS | style() | (control_.TabStop() ? WS_TABSTOP : 0) |
       (control_.Visible() ? WS_VISIBLE : 0) | (control_.Enabled() ? 0 : WS_DISABLED);
-  const std::wstring caption = uses_caption() ? Wide(control_.Caption()) : std::wstring();
+  const std::wstring caption = uses_caption() ? to_wide(control_.Caption()) : std::wstring();
   window_ = CreateWindowExW(ex_style(), class_name(), caption.c_str(), window_style,
                             control_.Left(), control_.Top(), control_.Width(), native_height(),
                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -58,7 +58,7 @@ void NativeControl::show_common_state() {
   if (uses_caption()) {
     // The layer's captions are Windows-1250 bytes, whatever the system's
     // code page.
-    const std::wstring caption = Wide(control_.Caption());
+    const std::wstring caption = to_wide(control_.Caption());
     if (window_text(window_) != caption) {
       SetWindowTextW(window_, caption.c_str());
     }

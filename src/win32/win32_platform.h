@@ -32,14 +32,15 @@ class Win32Platform : public ui::Platform, private ui::MessageBoxBackend {
   ui::MessageBoxBackend& message_box() override { return *this; }
 
   // The window that owns the file dialog and the error boxes, once it exists.
-  void SetOwnerWindow(HWND owner) { owner_ = owner; }
-  HWND OwnerWindow() const { return owner_; }
+  void set_owner(HWND owner) { owner_ = owner; }
+  HWND owner() const { return owner_; }
 
   // The hidden window that receives the timers' WM_TIMER messages.
-  HWND TimerWindow() const { return timer_window_; }
+  HWND timer_window() const { return timer_window_; }
 
  private:
-  static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK timer_window_proc(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam);
 
   void show(const std::string& text, const std::string& title, ui::MessageIcon icon) override;
   void cancel_mouse_capture() override;
@@ -54,6 +55,6 @@ class Win32Platform : public ui::Platform, private ui::MessageBoxBackend {
 // A timer backend that asks for its timer on the given window. A window
 // that does not exist (any more) makes every start fail, as a system out of
 // timers does.
-std::unique_ptr<ui::TimerBackend> CreateTimerOn(HWND window, UINT_PTR id);
+std::unique_ptr<ui::TimerBackend> create_timer_on(HWND window, UINT_PTR id);
 
 }  // namespace davrinex::win32

@@ -59,7 +59,7 @@ TEST_F(PlatformTest, TimerTicksComeThroughTheMessageLoopUntilItIsSwitchedOff) {
   EXPECT_FALSE(timer->Running());
   // KillTimer took any pending tick out of the queue.
   MSG message;
-  EXPECT_FALSE(PeekMessageA(&message, platform_.TimerWindow(), WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&message, platform_.timer_window(), WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_EQ(ticks, 3);
 }
 
@@ -73,7 +73,7 @@ class RefusingPlatform : public ui::Platform {
     DestroyWindow(gone_);
   }
   std::unique_ptr<ui::TimerBackend> create_timer(ui::TTimer&) override {
-    return CreateTimerOn(gone_, 1);
+    return create_timer_on(gone_, 1);
   }
   std::unique_ptr<ui::FileDialogBackend> create_file_dialog() override {
     return real_.create_file_dialog();
