@@ -18,6 +18,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// Not every compiler deduces the lambdas' types for an aggregate yet.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Calls `visitor` with the control as its own class. The visitor takes each
 // kind of control that a form holds (all but the form), so a binding that
