@@ -13,12 +13,11 @@
 #include <string>
 
 #include "Unit1.h"
-#include "platform/regional.h"
 #include "qt/form_window.h"
 #include "qt/open_file.h"
 #include "qt/qt_platform.h"
 #include "qt/startup_error.h"
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 #include "ui/controls.h"
 
 namespace {
@@ -43,7 +42,7 @@ int main(int argc, char* argv[]) {
   qt::QtPlatform qt_platform;
   ui::TApplication application(qt_platform);
   application.SetTitle("Davrinex");
-  DecimalSeparator = platform::read_decimal_separator();
+  ReadDecimalSeparator();
 
   // A notice box is modal like the error box: no file is taken while it is
   // open.
@@ -66,7 +65,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   qt_platform.set_owner(window.get());
-  window->set_on_locale_change([] { DecimalSeparator = platform::read_decimal_separator(); });
+  window->set_on_locale_change([] { ReadDecimalSeparator(); });
 
   window->show();
   // QApplication has taken its own options out of the arguments by now.

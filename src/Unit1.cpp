@@ -14,6 +14,8 @@
 #include "presentation/stick_view.h"
 #include "presentation/time_text.h"
 #include "settings/mapping.h"
+#include "stick_log/header.h"
+#include "stick_log/log_store.h"
 
 namespace davrinex {
 
@@ -31,6 +33,10 @@ void ResetProcessValues() {
   CurrentFrame = 0;
   StickValues = {};
   LogLoaded = false;
+  ReadDecimalSeparator();
+}
+
+void ReadDecimalSeparator() {
   DecimalSeparator = platform::read_decimal_separator();
 }
 

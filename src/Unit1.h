@@ -12,7 +12,7 @@
 
 #include "presentation/bitmap.h"
 #include "settings/registry.h"
-#include "stick_log/log_store.h"
+#include "stick_log/line_store.h"
 #include "stick_log/record.h"
 #include "ui/controls.h"
 
@@ -99,5 +99,10 @@ extern TForm1* Form1;               // the one window, while it exists
 // Puts the process-wide values back to their start state (for a new window
 // in the same process, as the tests make).
 void ResetProcessValues();
+
+// Reads DecimalSeparator from the user's regional settings. Each entry
+// point calls it at start-up, once its toolkit has set the locale up, and
+// again whenever the regional settings change.
+void ReadDecimalSeparator();
 
 }  // namespace davrinex

@@ -26,7 +26,7 @@
 #include "process_cpu.h"
 #include "qt/form_window.h"
 #include "qt/qt_platform.h"
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 #include "ui/controls.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 #include "settings/mapping.h"
 
 namespace {

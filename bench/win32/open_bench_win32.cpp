@@ -16,7 +16,7 @@
 
 #include "Unit1.h"
 #include "app/memory_registry.h"
-#include "win32/win32_form.h"
+#include "win32/form_window.h"
 #include "win32/win32_platform.h"
 
 namespace {
@@ -89,12 +89,12 @@ double open_through_the_window(int columns) {
   testing::MemoryRegistry registry;
   ResetProcessValues();
   auto form = std::make_unique<TForm1>(application, registry);
-  auto window = std::make_unique<win32::Win32Form>(*form, platform);
-  window->Show(SW_SHOWNORMAL);
+  auto window = std::make_unique<win32::FormWindow>(*form, platform);
+  window->show(SW_SHOWNORMAL);
   pump();
   const double start = now_ms();
   form->Button1->Click();
-  UpdateWindow(window->Window());
+  UpdateWindow(window->window());
   pump();
   const double elapsed = now_ms() - start;
   if (form->ComboBox4->Items().size() != static_cast<std::size_t>(columns)) {

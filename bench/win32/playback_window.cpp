@@ -19,7 +19,7 @@
 #include "Unit1.h"
 #include "memory_registry.h"
 #include "ui/controls.h"
-#include "win32/win32_form.h"
+#include "win32/form_window.h"
 #include "win32/win32_platform.h"
 
 namespace {
@@ -87,9 +87,9 @@ int main(int argc, char* argv[]) {
   testing::MemoryRegistry registry;
   TForm1 form(application, registry);
   Form1 = &form;
-  win32::Win32Form window(form, platform, nullptr);
-  window.OnDestroy = [] { PostQuitMessage(0); };
-  window.Show(SW_SHOWNORMAL);
+  win32::FormWindow window(form, platform, nullptr);
+  window.on_destroy = [] { PostQuitMessage(0); };
+  window.show(SW_SHOWNORMAL);
 
   form.Button1->UserClick();
   ui::TComboBox* selectors[] = {form.ComboBox1, form.ComboBox2, form.ComboBox3, form.ComboBox4};
@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
     // Wakes at least every 100 ms to look at the clock.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (!window.PreTranslate(message)) {
+      if (!window.pre_translate(message)) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
       }

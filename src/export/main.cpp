@@ -17,11 +17,11 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "settings/win_registry.h"
+#include "platform/win_registry.h"
 #else
 #include <unistd.h>
 
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 #endif
 
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "settings/registry.h"
+#include "stick_log/header.h"
 #include "stick_log/log_store.h"
 #include "stick_log/record.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "stick_log/log_store.h"
+#include "stick_log/byte_source.h"
 
 namespace davrinex::platform {
 

@@ -3,9 +3,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <cstring>
-
 #include "platform/regional.h"
+#include "presentation/time_text.h"
 
 namespace davrinex::platform {
 
@@ -16,7 +15,7 @@ char read_decimal_separator() {
     return '.';
   }
   const char* radix = ::nl_langinfo_l(RADIXCHAR, locale);
-  const char separator = radix != nullptr && std::strlen(radix) == 1 ? radix[0] : '.';
+  const char separator = radix != nullptr ? decimal_separator_for(radix) : '.';
   ::freelocale(locale);
   return separator;
 }

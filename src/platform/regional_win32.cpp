@@ -3,7 +3,11 @@
 // (WM_SETTINGCHANGE), so every call asks the system anew.
 #include <windows.h>
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/regional.h"
+#include "presentation/time_text.h"
 
 namespace davrinex::platform {
 
@@ -13,11 +17,11 @@ char read_decimal_separator() {
   // that is not exactly one character.
   char symbol[4] = {};
   const int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, sizeof symbol);
-  // The length counts the terminating NUL.
-  if (length == 2) {
-    return symbol[0];
+  // The length counts the terminating NUL; 0 is a failure.
+  if (length <= 0) {
+    return '.';
   }
-  return '.';
+  return decimal_separator_for(std::string_view(symbol, static_cast<std::size_t>(length - 1)));
 }
 
 }  // namespace davrinex::platform

@@ -11,6 +11,10 @@
 
 namespace davrinex {
 
+// The side of the squares in which the stick view's frames are compared and
+// repainted, in every binding.
+inline constexpr int kChangedSquareSide = 16;
+
 // The squares of `side` pixels (smaller at the right and bottom edges), in
 // rows from the top, in which `now` differs from `before`. Both pictures
 // must have the same size.

@@ -1,30 +1,29 @@
 #include "qt/control_views.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QImage>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionSlider>
+#include <cstdint>
 #include <limits>
 
-#include "presentation/changed_squares.h"
 #include "qt/cp1250.h"
+#include "qt/picture_view.h"
+#include "qt/track_bar_view.h"
+#include "qt/view_basics.h"
 #include "qt/window_font.h"
+#include "ui/control_kinds.h"
+#include "ui/item_text.h"
 
 namespace davrinex::qt {
 namespace {
-
-// A view detaches itself from its control when it goes, unless the control
-// has a newer view by then.
-void detach(ui::TControl& control, const ui::ControlView* view) {
-  if (control.View() == view) {
-    control.SetView(nullptr);
-  }
-}
 
 void set_text_if_changed(QLineEdit& edit, const QString& text) {
   // Setting the same text again would move the cursor to the end under the
@@ -32,13 +31,6 @@ void set_text_if_changed(QLineEdit& edit, const QString& text) {
   if (edit.text() != text) {
     edit.setText(text);
   }
-}
-
-Qt::FocusPolicy focus_policy(const ui::TControl& control) {
-  if (!takes_focus(control)) {
-    return Qt::NoFocus;
-  }
-  return control.TabStop() ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
 // The entries from `first` on.
@@ -72,88 +64,84 @@ void restore_field(QLineEdit& field, const QString& text, const QString& typed, 
   }
 }
 
-// The stick view compares and repaints its picture in squares of this
-// many pixels.
-constexpr int kSquare = 16;
+class ButtonView : public QPushButton, public ui::ControlView {
+ public:
+  ButtonView(ui::TButton& button, QWidget* parent);
+  ~ButtonView() override;
+  void state_changed() override;
 
-// Posted to the stick view when its picture changed.
-const auto kTakePicture = static_cast<QEvent::Type>(QEvent::registerEventType());
+ protected:
+  // Enter clicks the focused button, as the space bar does.
+  void keyPressEvent(QKeyEvent* event) override;
 
-// Copies `rect` of a picture in blue-green-red bytes into the same place of
-// an image in Format_RGB32 of the same size.
-void convert_to_rgb32(const Bitmap& picture, const QRect& rect, QImage& image) {
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    const std::uint8_t* in = picture.data() + static_cast<std::size_t>(y) * picture.stride() +
-                             static_cast<std::size_t>(rect.left()) * 3;
-    QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + rect.left();
-    for (int x = 0; x < rect.width(); ++x, in += 3) {
-      out[x] = qRgb(in[2], in[1], in[0]);
-    }
-  }
-}
+ private:
+  ui::TButton& button_;
+};
 
-}  // namespace
+class ComboBoxView : public QComboBox, public ui::ControlView {
+ public:
+  ComboBoxView(ui::TComboBox& combo, QWidget* parent);
+  ~ComboBoxView() override;
+  void state_changed() override;
 
-void show_control_basics(QWidget& widget, const ui::TControl& control) {
-  const QRect bounds(control.Left(), control.Top(), control.Width(), control.Height());
-  if (widget.geometry() != bounds) {
-    widget.setGeometry(bounds);
-  }
-  const QFont font = to_qfont(control.Font());
-  if (widget.font() != font) {
-    widget.setFont(font);
-  }
-  if (control.Font().Colour == ui::FontColour::black) {
-    // Disabled text stays greyed, whatever colour the font asks for.
-    QPalette palette = widget.palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-      for (const auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text}) {
-        palette.setColor(group, role, Qt::black);
-      }
-    }
-    widget.setPalette(palette);
-  }
-  widget.setFocusPolicy(focus_policy(control));
-  widget.setEnabled(control.Enabled());
-  widget.setVisible(control.Visible());
-}
+ private:
+  ui::TComboBox& combo_;
+  ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;  // how the entries show
+  std::uint64_t shown_clearing_ = 0;  // the list's clearing whose entries are shown
+  ui::ItemEncoding followed_;         // the encoding of the entries since then
+};
 
-bool takes_focus(const ui::TControl& control) {
-  return dynamic_cast<const ui::TButton*>(&control) != nullptr ||
-         dynamic_cast<const ui::TComboBox*>(&control) != nullptr ||
-         dynamic_cast<const ui::TCheckBox*>(&control) != nullptr ||
-         dynamic_cast<const ui::TTrackBar*>(&control) != nullptr ||
-         dynamic_cast<const ui::TEdit*>(&control) != nullptr;
-}
+class CheckBoxView : public QCheckBox, public ui::ControlView {
+ public:
+  CheckBoxView(ui::TCheckBox& check, QWidget* parent);
+  ~CheckBoxView() override;
+  void state_changed() override;
 
-QWidget* make_control_view(ui::TControl& control, QWidget* parent) {
-  if (auto* button = dynamic_cast<ui::TButton*>(&control)) {
-    return new ButtonView(*button, parent);
-  }
-  if (auto* combo = dynamic_cast<ui::TComboBox*>(&control)) {
-    return new ComboBoxView(*combo, parent);
-  }
-  if (auto* check = dynamic_cast<ui::TCheckBox*>(&control)) {
-    return new CheckBoxView(*check, parent);
-  }
-  if (auto* track = dynamic_cast<ui::TTrackBar*>(&control)) {
-    return new TrackBarView(*track, parent);
-  }
-  if (auto* edit = dynamic_cast<ui::TEdit*>(&control)) {
-    return new EditView(*edit, parent);
-  }
-  if (auto* group = dynamic_cast<ui::TGroupBox*>(&control)) {
-    return new GroupBoxView(*group, parent);
-  }
-  if (auto* image = dynamic_cast<ui::TImage*>(&control)) {
-    return new PictureView(*image, parent);
-  }
-  if (dynamic_cast<ui::TLabel*>(&control) != nullptr ||
-      dynamic_cast<ui::TStaticText*>(&control) != nullptr) {
-    return new LabelView(control, parent);
-  }
-  return nullptr;
-}
+ private:
+  ui::TCheckBox& check_;
+};
+
+class EditView : public QLineEdit, public ui::ControlView {
+ public:
+  EditView(ui::TEdit& edit, QWidget* parent);
+  ~EditView() override;
+  void state_changed() override;
+
+ private:
+  ui::TEdit& edit_;
+};
+
+// The labels and the static text. The window's bitmap font has no bold
+// face, so bold text in it is struck twice, one pixel apart, as the
+// system does for bitmap fonts.
+class LabelView : public QLabel, public ui::ControlView {
+ public:
+  LabelView(ui::TControl& control, QWidget* parent);
+  ~LabelView() override;
+  void state_changed() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ui::TControl& control_;
+};
+
+// An etched frame whose top edge runs through the middle of the caption,
+// so that the children keep their places from the box's top-left corner
+// as the layout gives them.
+class GroupBoxView : public QGroupBox, public ui::ControlView {
+ public:
+  GroupBoxView(ui::TGroupBox& group, QWidget* parent);
+  ~GroupBoxView() override;
+  void state_changed() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ui::TGroupBox& group_;
+};
 
 ButtonView::ButtonView(ui::TButton& button, QWidget* parent)
     : QPushButton(parent), button_(button) {
@@ -190,7 +178,7 @@ ComboBoxView::ComboBoxView(ui::TComboBox& combo, QWidget* parent)
     : QComboBox(parent), combo_(combo) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  setMaxVisibleItems(8);
+  setMaxVisibleItems(combo_.DropDownCount());
   setDuplicatesEnabled(true);
   // The field shows exactly what the user types: no completion, and no
   // case-blind match that picks an entry when editing ends.
@@ -272,109 +260,6 @@ void CheckBoxView::state_changed() {
   show_control_basics(*this, check_);
   setText(from_cp1250(check_.Caption()));
   setChecked(check_.Checked());
-}
-
-TrackBarView::TrackBarView(ui::TTrackBar& track, QWidget* parent)
-    : QSlider(Qt::Horizontal, parent), track_(track) {
-  setTickPosition(QSlider::TicksAbove);
-  setSingleStep(1);
-  setPageStep(1);
-  // Every step of a drag, a click on the track and a key come as an
-  // action, with sliderPosition() already at the new value; the release at
-  // the end of a drag comes on its own.
-  connect(this, &QAbstractSlider::actionTriggered, this, [this](int) { notify(); });
-  connect(this, &QAbstractSlider::sliderReleased, this, [this] { notify(); });
-  track_.SetView(this);
-  state_changed();
-}
-
-TrackBarView::~TrackBarView() {
-  detach(track_, this);
-}
-
-void TrackBarView::notify() {
-  track_.UserNotify(sliderPosition());
-  state_changed();
-}
-
-void TrackBarView::state_changed() {
-  const QSignalBlocker blocker(this);
-  show_control_basics(*this, track_);
-  setRange(track_.Min(), track_.Max());
-  setValue(track_.Position());
-  if (tickInterval() != track_.Frequency()) {
-    setTickInterval(track_.Frequency());
-  }
-}
-
-QRect TrackBarView::handle_rect() const {
-  QStyleOptionSlider option;
-  initStyleOption(&option);
-  return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-}
-
-void TrackBarView::sliderChange(SliderChange change) {
-  if (change != SliderValueChange || !isVisible()) {
-    QSlider::sliderChange(change);
-    return;
-  }
-  // A new value changes the thumb and, in some styles, the groove beside
-  // it up to the thumb: all within the columns from the old place of the
-  // thumb to the new one.
-  const QRect handle = handle_rect();
-  if (handle == shown_handle_) {
-    return;
-  }
-  const QRect columns = shown_handle_.isValid() ? shown_handle_.united(handle) : handle;
-  update(QRect(columns.left(), 0, columns.width(), height()));
-  shown_handle_ = handle;
-}
-
-const QPixmap& TrackBarView::tick_row(const QStyleOptionSlider& option) {
-  const TickLook look{
-      option.rect,
-      option.minimum,
-      option.maximum,
-      option.tickInterval,
-      option.singleStep,
-      option.pageStep,
-      static_cast<int>(option.tickPosition),
-      option.upsideDown,
-      option.state & ~(QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Sunken),
-      option.palette.cacheKey(),
-      option.palette.currentColorGroup(),
-      style(),
-      devicePixelRatioF()};
-  if (tick_rows_drawn_ > 0 && look == tick_look_) {
-    return tick_row_;
-  }
-  tick_row_ = QPixmap(option.rect.size() * look.pixel_ratio);
-  tick_row_.setDevicePixelRatio(look.pixel_ratio);
-  tick_row_.fill(Qt::transparent);
-  QPainter painter(&tick_row_);
-  QStyleOptionSlider marks = option;
-  marks.subControls = QStyle::SC_SliderTickmarks;
-  marks.activeSubControls = QStyle::SC_None;
-  style()->drawComplexControl(QStyle::CC_Slider, &marks, &painter, this);
-  tick_look_ = look;
-  ++tick_rows_drawn_;
-  return tick_row_;
-}
-
-void TrackBarView::paintEvent(QPaintEvent* /*event*/) {
-  // The order of the style's own drawing: groove, tick marks, thumb.
-  QPainter painter(this);
-  QStyleOptionSlider option;
-  initStyleOption(&option);
-  option.subControls = QStyle::SC_SliderGroove;
-  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
-  if (tickPosition() != NoTicks) {
-    painter.drawPixmap(0, 0, tick_row(option));
-  }
-  option.subControls = QStyle::SC_SliderHandle;
-  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
-  shown_handle_ =
-      style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
 EditView::EditView(ui::TEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
@@ -460,85 +345,22 @@ void GroupBoxView::paintEvent(QPaintEvent* /*event*/) {
                         isEnabled(), title(), QPalette::WindowText);
 }
 
-PictureView::PictureView(ui::TImage& image, QWidget* parent) : QWidget(parent), image_(image) {
-  image_.SetView(this);
-  state_changed();
-}
+}  // namespace
 
-PictureView::~PictureView() {
-  detach(image_, this);
-}
-
-void PictureView::state_changed() {
-  show_control_basics(*this, image_);
-  if (!picture_pending_) {
-    picture_pending_ = true;
-    QCoreApplication::postEvent(this, new QEvent(kTakePicture));
-  }
-}
-
-bool PictureView::event(QEvent* event) {
-  if (event->type() == kTakePicture) {
-    take_picture();
-    return true;
-  }
-  return QWidget::event(event);
-}
-
-void PictureView::take_picture() {
-  if (!picture_pending_) {
-    return;
-  }
-  picture_pending_ = false;
-  const Bitmap* picture = image_.Picture();
-  if (picture == nullptr || picture->empty()) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    if (!shown_.empty()) {
-      shown_ = Bitmap();
-      frame_ = QImage();
-      update();
-    }
-    return;
-  }
-  // A picture that covers the whole control hides what lies below it, so
-  // that need not be painted first.
-  setAttribute(Qt::WA_OpaquePaintEvent,
-               picture->width() >= width() && picture->height() >= height());
-  if (picture->width() != shown_.width() || picture->height() != shown_.height()) {
-    shown_ = *picture;
-    frame_ = QImage(picture->width(), picture->height(), QImage::Format_RGB32);
-    convert_to_rgb32(shown_, QRect(0, 0, shown_.width(), shown_.height()), frame_);
-    update();
-    return;
-  }
-  const QRegion changed = take_changes(*picture);
-  if (!changed.isEmpty()) {
-    update(changed);
-  }
-}
-
-QRegion PictureView::take_changes(const Bitmap& picture) {
-  QRegion region;
-  for (const Box& square : changed_squares(shown_, picture, kSquare)) {
-    copy_box(picture, shown_, square);
-    const QRect rect(square.left, square.top, square.right - square.left,
-                     square.bottom - square.top);
-    convert_to_rgb32(shown_, rect, frame_);
-    region += rect;
-  }
-  return region;
-}
-
-void PictureView::paintEvent(QPaintEvent* /*event*/) {
-  // A paint that comes first (a grab of the window) shows the new picture
-  // too; the squares outside this paint are repainted after it.
-  take_picture();
-  if (frame_.isNull()) {
-    return;
-  }
-  // Clipped to the region being painted.
-  QPainter painter(this);
-  painter.drawImage(0, 0, frame_);
+QWidget* make_control_view(ui::TControl& control, QWidget* parent) {
+  return ui::visit_control(
+      control,
+      ui::Overloaded{
+          [&](ui::TButton& button) -> QWidget* { return new ButtonView(button, parent); },
+          [&](ui::TComboBox& combo) -> QWidget* { return new ComboBoxView(combo, parent); },
+          [&](ui::TCheckBox& check) -> QWidget* { return new CheckBoxView(check, parent); },
+          [&](ui::TTrackBar& track) -> QWidget* { return new TrackBarView(track, parent); },
+          [&](ui::TEdit& edit) -> QWidget* { return new EditView(edit, parent); },
+          [&](ui::TGroupBox& group) -> QWidget* { return new GroupBoxView(group, parent); },
+          [&](ui::TImage& image) -> QWidget* { return new PictureView(image, parent); },
+          [&](ui::TLabel& label) -> QWidget* { return new LabelView(label, parent); },
+          [&](ui::TStaticText& text) -> QWidget* { return new LabelView(text, parent); },
+      });
 }
 
 }  // namespace davrinex::qt

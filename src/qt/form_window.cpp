@@ -14,37 +14,10 @@
 #include "qt/cp1250.h"
 #include "qt/open_file.h"
 #include "qt/window_font.h"
+#include "ui/control_kinds.h"
 
 namespace davrinex::qt {
 namespace {
-
-std::vector<ui::TControl*> children_of(const ui::TForm& form, const ui::TControl* parent) {
-  std::vector<ui::TControl*> children;
-  for (const auto& component : form.Components()) {
-    auto* control = dynamic_cast<ui::TControl*>(component.get());
-    if (control != nullptr && control->Parent() == parent) {
-      children.push_back(control);
-    }
-  }
-  // Equal tab orders keep the order of creation.
-  std::stable_sort(
-      children.begin(), children.end(),
-      [](const ui::TControl* a, const ui::TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  return children;
-}
-
-void append_tab_chain(const ui::TForm& form, const ui::TControl* parent,
-                      std::vector<ui::TControl*>& chain) {
-  for (ui::TControl* child : children_of(form, parent)) {
-    if (takes_focus(*child)) {
-      if (child->TabStop()) {
-        chain.push_back(child);
-      }
-    } else {
-      append_tab_chain(form, child, chain);
-    }
-  }
-}
 
 QIcon program_icon() {
   const auto bytes = assets::davrinex_ico();
@@ -53,12 +26,6 @@ QIcon program_icon() {
 }
 
 }  // namespace
-
-std::vector<ui::TControl*> tab_chain(const ui::TForm& form) {
-  std::vector<ui::TControl*> chain;
-  append_tab_chain(form, nullptr, chain);
-  return chain;
-}
 
 FormWindow::FormWindow(ui::TForm& form, QWidget* parent) : QWidget(parent), form_(form) {
   setWindowIcon(program_icon());
@@ -90,7 +57,7 @@ FormWindow::FormWindow(ui::TForm& form, QWidget* parent) : QWidget(parent), form
     dynamic_cast<ui::ControlView*>(widget)->state_changed();
   }
 
-  for (ui::TControl* control : tab_chain(form_)) {
+  for (ui::TControl* control : ui::TabChain(form_)) {
     tab_widgets_.push_back(widget_for(*control));
   }
   for (std::size_t i = 1; i < tab_widgets_.size(); ++i) {

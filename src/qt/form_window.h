@@ -15,10 +15,6 @@
 
 namespace davrinex::qt {
 
-// The controls that the Tab key visits, in order: each parent's children
-// by their tab order, a container's own children in its place.
-std::vector<ui::TControl*> tab_chain(const ui::TForm& form);
-
 class FormWindow : public QWidget, public ui::ControlView {
  public:
   explicit FormWindow(ui::TForm& form, QWidget* parent = nullptr);

@@ -1,27 +1,19 @@
 #include "settings/reg_file.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <unordered_map>
 
+#include "stick_log/record.h"
+#include "text/cp1250.h"
+
 namespace davrinex::settings {
 
 namespace {
 
-constexpr std::string_view kHeader4 = "REGEDIT4";
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
-constexpr std::string_view kEol = "\r\n";
-
-// The registry editor breaks a hex line once it has reached this width.
-constexpr std::size_t kHexLineWidth = 77;
-
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string_view trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -36,17 +28,6 @@ std::string_view trim(std::string_view text) {
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && names_equal(text.substr(0, prefix.size()), prefix);
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  const char l = lower(c);
-  if (l >= 'a' && l <= 'f') {
-    return l - 'a' + 10;
-  }
-  return -1;
 }
 
 // 1 to 8 hex digits and nothing else.
@@ -111,18 +92,6 @@ std::optional<std::string> parse_quoted(std::string_view text, std::string_view&
     }
   }
   return std::nullopt;
-}
-
-std::string quote(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '\\' || c == '"') {
-      out.push_back('\\');
-    }
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
 }
 
 std::optional<RegValue> parse_data(std::string_view data) {
@@ -222,7 +191,7 @@ bool valid_key_path(std::string_view path) {
 std::size_t folded_hash(std::string_view name) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(lower(c))) * 1099511628211ull;
+    hash = (hash ^ static_cast<unsigned char>(fold_case(c))) * 1099511628211ull;
   }
   return static_cast<std::size_t>(hash);
 }
@@ -304,7 +273,7 @@ class ValueIndex {
   static std::string folded(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
-      c = lower(c);
+      c = fold_case(c);
     }
     return out;
   }
@@ -338,188 +307,21 @@ std::optional<std::string> utf16le_to_cp1250(std::string_view bytes) {
   if (bytes.size() % 2 != 0) {
     return std::nullopt;
   }
-  iconv_t cd = iconv_open("CP1250", "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    return std::nullopt;
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            static_cast<unsigned char>(bytes[i + 1]) << 8);
+    const std::optional<std::uint8_t> byte = text::unicode_to_cp1250(unit);
+    if (!byte) {
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(*byte));
   }
-  std::string in(bytes);
-  std::string out(bytes.size() / 2 + 1, '\0');
-  char* in_ptr = in.data();
-  std::size_t in_left = in.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  const std::size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1) || in_left != 0) {
-    return std::nullopt;
-  }
-  out.resize(out.size() - out_left);
   return out;
 }
 
-void append_hex_data(std::string& out, std::string_view prefix,
-                     const std::vector<std::uint8_t>& data) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out += prefix;
-  std::size_t column = prefix.size();
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    out.push_back(kDigits[data[i] >> 4]);
-    out.push_back(kDigits[data[i] & 0xF]);
-    column += 2;
-    if (i + 1 == data.size()) {
-      break;
-    }
-    out.push_back(',');
-    ++column;
-    if (column >= kHexLineWidth) {
-      out += "\\";
-      out += kEol;
-      out += "  ";
-      column = 2;
-    }
-  }
-}
-
-// A REG_SZ goes out as a quoted string only when that gives back the same
-// bytes: one closing NUL, no other NUL, nothing that would end the line.
-bool writable_as_string(const RegValue& value) {
-  const auto& d = value.data;
-  if (value.type != reg_type::sz || d.empty() || d.back() != 0) {
-    return false;
-  }
-  return std::none_of(d.begin(), d.end() - 1,
-                      [](std::uint8_t b) { return b == 0 || b == '\r' || b == '\n'; });
-}
-
-std::string type_number(std::uint32_t type) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kDigits[type & 0xF]);
-    type >>= 4;
-  } while (type != 0);
-  return digits;
-}
-
-void append_value(std::string& out, const RegValue& value) {
-  const std::string name = value.name.empty() ? "@" : quote(value.name);
-  if (writable_as_string(value)) {
-    out += name + "=" +
-           quote(std::string_view(reinterpret_cast<const char*>(value.data.data()),
-                                  value.data.size() - 1));
-  } else if (value.type == reg_type::dword && value.data.size() == 4) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out += name + "=dword:";
-    for (int i = 3; i >= 0; --i) {
-      out.push_back(kDigits[value.data[static_cast<std::size_t>(i)] >> 4]);
-      out.push_back(kDigits[value.data[static_cast<std::size_t>(i)] & 0xF]);
-    }
-  } else if (value.type == reg_type::binary) {
-    append_hex_data(out, name + "=hex:", value.data);
-  } else {
-    append_hex_data(out, name + "=hex(" + type_number(value.type) + "):", value.data);
-  }
-  out += kEol;
-}
-
 }  // namespace
-
-std::string_view root_name(RegRoot root) {
-  switch (root) {
-    case RegRoot::classes_root:
-      return "HKEY_CLASSES_ROOT";
-    case RegRoot::current_user:
-      return "HKEY_CURRENT_USER";
-    case RegRoot::local_machine:
-      return "HKEY_LOCAL_MACHINE";
-    case RegRoot::users:
-      return "HKEY_USERS";
-    case RegRoot::current_config:
-      return "HKEY_CURRENT_CONFIG";
-  }
-  return "HKEY_LOCAL_MACHINE";
-}
-
-std::string key_path(RegRoot root, std::string_view subkey) {
-  std::string path(root_name(root));
-  std::size_t start = 0;
-  while (start <= subkey.size()) {
-    std::size_t end = subkey.find('\\', start);
-    if (end == std::string_view::npos) {
-      end = subkey.size();
-    }
-    if (end > start) {
-      path += '\\';
-      path += subkey.substr(start, end - start);
-    }
-    start = end + 1;
-  }
-  return path;
-}
-
-bool names_equal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
-}
-
-RegKeyData* find_key(RegModel& model, std::string_view path) {
-  for (auto& key : model.keys) {
-    if (names_equal(key.path, path)) {
-      return &key;
-    }
-  }
-  return nullptr;
-}
-
-const RegKeyData* find_key(const RegModel& model, std::string_view path) {
-  return find_key(const_cast<RegModel&>(model), path);
-}
-
-bool key_exists(const RegModel& model, std::string_view path) {
-  return std::any_of(model.keys.begin(), model.keys.end(), [&](const RegKeyData& key) {
-    return names_equal(key.path, path) ||
-           (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
-            names_equal(std::string_view(key.path).substr(0, path.size()), path));
-  });
-}
-
-RegKeyData& create_key(RegModel& model, std::string_view path) {
-  if (RegKeyData* key = find_key(model, path)) {
-    return *key;
-  }
-  // The parents come first, each only when the registry would not already
-  // hold it; the root itself always exists.
-  std::size_t end = path.find('\\');
-  while (end != std::string_view::npos) {
-    const std::string_view parent = path.substr(0, end);
-    if (parent.find('\\') != std::string_view::npos && !key_exists(model, parent)) {
-      model.keys.push_back(RegKeyData{std::string(parent), {}});
-    }
-    end = path.find('\\', end + 1);
-  }
-  model.keys.push_back(RegKeyData{std::string(path), {}});
-  return model.keys.back();
-}
-
-const RegValue* find_value(const RegKeyData& key, std::string_view name) {
-  for (const auto& value : key.values) {
-    if (names_equal(value.name, name)) {
-      return &value;
-    }
-  }
-  return nullptr;
-}
-
-void set_value(RegKeyData& key, RegValue value) {
-  for (auto& existing : key.values) {
-    if (names_equal(existing.name, value.name)) {
-      existing.type = value.type;
-      existing.data = std::move(value.data);
-      return;
-    }
-  }
-  key.values.push_back(std::move(value));
-}
 
 std::optional<RegModel> parse_reg_file(std::string_view bytes) {
   std::string converted;
@@ -534,7 +336,7 @@ std::optional<RegModel> parse_reg_file(std::string_view bytes) {
   }
   const std::vector<std::string_view> lines = split_lines(bytes);
   const std::string_view header = trim(lines.front());
-  if (header != kHeader4 && header != kHeader5) {
+  if (header != kRegEdit4Header && header != kHeader5) {
     return std::nullopt;
   }
   RegModel model;
@@ -581,23 +383,6 @@ std::optional<RegModel> parse_reg_file(std::string_view bytes) {
     values.set(model.keys[*current], *current, std::move(*value));
   }
   return model;
-}
-
-std::string format_reg_file(const RegModel& model) {
-  std::string out(kHeader4);
-  out += kEol;
-  out += kEol;
-  for (const auto& key : model.keys) {
-    out += '[';
-    out += key.path;
-    out += ']';
-    out += kEol;
-    for (const auto& value : key.values) {
-      append_value(out, value);
-    }
-    out += kEol;
-  }
-  return out;
 }
 
 }  // namespace davrinex::settings

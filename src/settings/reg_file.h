@@ -38,6 +38,12 @@ std::string_view root_name(RegRoot root);
 // The full path of `subkey` under `root`; empty path components are dropped.
 std::string key_path(RegRoot root, std::string_view subkey);
 
+// The first line of the files that format_reg_file writes.
+inline constexpr std::string_view kRegEdit4Header = "REGEDIT4";
+
+// ASCII letters in lower case, every other byte as it is: names compare
+// by it.
+char fold_case(char c);
 bool names_equal(std::string_view a, std::string_view b);
 
 RegKeyData* find_key(RegModel& model, std::string_view path);

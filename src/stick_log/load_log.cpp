@@ -1,6 +1,6 @@
 // Loading a log file into the line store. The bytes come in large blocks and
-// are split with memchr, or 64 bytes at a time with vector compares where a
-// block holds many short lines. A line that lies wholly inside a block is assigned
+// are split 64 bytes at a time (find_line_ends), or with memchr at a block's
+// end and within long lines. A line that lies wholly inside a block is assigned
 // straight into its store entry, reusing the entry's buffer. A line that runs
 // over a block boundary is built in a scratch string and moved into its entry
 // only once it is complete, so that a failed read never touches that entry.
@@ -16,11 +16,8 @@
 #include <new>
 #include <string>
 
+#include "stick_log/line_ends.h"
 #include "stick_log/log_store.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace davrinex {
 namespace {
@@ -309,37 +306,19 @@ class LineReader {
       }
       return true;
     };
-#if defined(__SSE2__)
-    // 64 bytes at a time: one mask of their CRs, taken one after another,
-    // which spares the short lines of a log a call each.
-    const __m128i cr_pattern = _mm_set1_epi8(kEnd);
+    // 64 bytes at a time, while more than 64 are left: the byte after a
+    // CR found there is then inside the block.
     for (const char* base = p; end - base > 64; base += 64) {
-      const auto mask16 = [&](int i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * i));
-        return std::uint64_t{
-            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr_pattern)))};
-      };
-      // Written out rather than as a loop, which the compiler kept as one:
-      // the four compares then overlap instead of waiting on a counter.
-      std::uint64_t crs = (mask16(0) | mask16(1) << 16) | (mask16(2) << 32 | mask16(3) << 48);
-      // CRs before p were line ends of lines already taken.
-      const auto skipped = p - base;
-      if (skipped > 0) {
-        crs = skipped >= 64 ? 0 : crs & (~std::uint64_t{0} << skipped);
-      }
-      while (crs != 0) {
-        // The byte after the CR is inside the block, since more than 64 bytes
-        // are left from base.
-        if (!store_line(base + std::countr_zero(crs))) {
+      // Line ends before p were those of lines already taken.
+      for (std::uint64_t ends = find_line_ends(base, p, kEnd); ends != 0; ends &= ends - 1) {
+        if (!store_line(base + std::countr_zero(ends))) {
           count_ = count;
           return p;
         }
-        // The CRs left all lie at or after the new p: the one taken was
-        // followed by at most an LF.
-        crs &= crs - 1;
+        // The line ends left all lie at or after the new p: the one taken
+        // was followed by at most an LF.
       }
     }
-#endif
     for (;;) {
       const char* cr = find(p, end, kEnd);
       // With CR line ends the byte after the CR must be inside the block.

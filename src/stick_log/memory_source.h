@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "stick_log/log_store.h"
+#include "stick_log/byte_source.h"
 
 namespace davrinex {
 

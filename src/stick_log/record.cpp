@@ -7,19 +7,6 @@
 namespace davrinex {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 // Hexadecimal digits below 2^32; values from 2^31 up are two's complement.
 std::int32_t parse_hex(std::string_view digits) {
   if (digits.empty()) {
@@ -66,6 +53,19 @@ std::int32_t parse_decimal(std::string_view text) {
 }
 
 }  // namespace
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
 
 std::int32_t convert_number(std::string_view text) {
   // The text counts only up to its first NUL.

@@ -27,6 +27,9 @@ struct ChannelMapping {
 // read up to the first NUL, nothing after the digits; anything else 0.
 std::int32_t convert_number(std::string_view text);
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+int hex_digit(char c);
+
 // Scales a converted value to a stick deflection and limits it to -110..110.
 std::int32_t scale_and_limit(std::int32_t value, Channel channel);
 

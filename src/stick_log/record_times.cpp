@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "stick_log/header.h"
+
 namespace davrinex {
 namespace {
 

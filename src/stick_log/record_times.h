@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stick_log/log_store.h"
+#include "stick_log/line_store.h"
 
 namespace davrinex {
 

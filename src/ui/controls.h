@@ -85,6 +85,21 @@ struct TFont {
 
 class TForm;
 
+// The kinds of control; each control class gives its own. A binding
+// dispatches on them with visit_control (control_kinds.h).
+enum class ControlKind {
+  button,
+  label,
+  group_box,
+  static_text,
+  edit,
+  check_box,
+  combo_box,
+  track_bar,
+  image,
+  form,
+};
+
 // A component owned by a form. Its Name is the one of the window layout.
 class TComponent : public TObject {
  public:
@@ -107,6 +122,8 @@ class TComponent : public TObject {
 class TControl : public TComponent {
  public:
   using TComponent::TComponent;
+
+  virtual ControlKind Kind() const = 0;
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -160,6 +177,7 @@ class TControl : public TComponent {
 class TButton : public TControl {
  public:
   explicit TButton(TForm& owner);
+  ControlKind Kind() const override { return ControlKind::button; }
   TNotifyEvent OnClick;
 
   // The click operation: runs OnClick, also when the button is disabled.
@@ -171,21 +189,25 @@ class TButton : public TControl {
 class TLabel : public TControl {
  public:
   using TControl::TControl;
+  ControlKind Kind() const override { return ControlKind::label; }
 };
 
 class TGroupBox : public TControl {
  public:
   using TControl::TControl;
+  ControlKind Kind() const override { return ControlKind::group_box; }
 };
 
 class TStaticText : public TControl {
  public:
   using TControl::TControl;
+  ControlKind Kind() const override { return ControlKind::static_text; }
 };
 
 class TEdit : public TControl {
  public:
   explicit TEdit(TForm& owner);
+  ControlKind Kind() const override { return ControlKind::edit; }
   const std::string& Text() const { return text_; }
   void SetText(std::string text);   // replaces the text; runs nothing
   void UserEdit(std::string text);  // the user's typing; runs nothing
@@ -197,6 +219,7 @@ class TEdit : public TControl {
 class TCheckBox : public TControl {
  public:
   explicit TCheckBox(TForm& owner);
+  ControlKind Kind() const override { return ControlKind::check_box; }
   TNotifyEvent OnClick;
 
   bool Checked() const { return checked_; }
@@ -213,7 +236,12 @@ class TCheckBox : public TControl {
 class TComboBox : public TControl {
  public:
   explicit TComboBox(TForm& owner);
+  ControlKind Kind() const override { return ControlKind::combo_box; }
   TNotifyEvent OnChange;
+
+  // The open list shows at most this many entries at once.
+  int DropDownCount() const { return drop_down_count_; }
+  void SetDropDownCount(int count) { drop_down_count_ = count; }
 
   const std::vector<std::string>& Items() const { return items_; }
   void AddItem(std::string text);  // appends one entry; never sorted
@@ -244,12 +272,14 @@ class TComboBox : public TControl {
   std::uint64_t items_cleared_ = 0;
   int item_index_ = -1;
   std::string text_;
+  int drop_down_count_ = 8;
 };
 
 // A horizontal slider.
 class TTrackBar : public TControl {
  public:
   explicit TTrackBar(TForm& owner);
+  ControlKind Kind() const override { return ControlKind::track_bar; }
   TNotifyEvent OnChange;
 
   int Min() const { return min_; }
@@ -285,6 +315,7 @@ class TTrackBar : public TControl {
 class TImage : public TControl {
  public:
   using TControl::TControl;
+  ControlKind Kind() const override { return ControlKind::image; }
   // nullptr until a picture is set.
   const Bitmap* Picture() const { return picture_.get(); }
   void SetPicture(Bitmap picture);
@@ -355,6 +386,7 @@ class TForm : public TControl {
  public:
   explicit TForm(TApplication& application);
   ~TForm() override;
+  ControlKind Kind() const override { return ControlKind::form; }
 
   TApplication& Application() const { return application_; }
 

@@ -5,23 +5,24 @@
 // loop until the window is closed.
 #include <windows.h>
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Unit1.h"
-#include "platform/regional.h"
-#include "settings/win_registry.h"
+#include "platform/win_registry.h"
+#include "ui/application_error.h"
 #include "ui/controls.h"
+#include "win32/form_window.h"
 #include "win32/shell_files.h"
-#include "win32/win32_form.h"
 #include "win32/win32_platform.h"
 
 namespace {
 
 // The program file's name without its folder, for the start-up error box.
-std::string ModuleName() {
+std::string module_name() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string name(path);
@@ -37,29 +38,30 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   win32::Win32Platform platform(instance);
   ui::TApplication application(platform);
   application.SetTitle("Davrinex");
+  ReadDecimalSeparator();
   settings::WinRegistry registry;
 
   std::unique_ptr<TForm1> form;
-  std::unique_ptr<win32::Win32Form> window;
+  std::unique_ptr<win32::FormWindow> window;
   try {
     form = std::make_unique<TForm1>(application, registry);
-    Form1 = form.get();
-    window = std::make_unique<win32::Win32Form>(*form, platform, LoadIconA(instance, "MAINICON"));
+    window = std::make_unique<win32::FormWindow>(*form, platform, LoadIconA(instance, "MAINICON"));
   } catch (const std::exception& error) {
     // Nothing handles an error while the window is made: the program ends.
-    const std::string text =
-        win32::ApplicationErrorText(win32::ErrorKindName(error), ModuleName(),
-                                    reinterpret_cast<std::uintptr_t>(&WinMain), error.what());
-    MessageBoxA(nullptr, text.c_str(), "Application Error", MB_OK | MB_ICONSTOP);
+    const std::string text = ui::ApplicationErrorText(
+        ui::ErrorKindName(error), module_name(),
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&WinMain)), error.what());
+    MessageBoxA(nullptr, text.c_str(), std::string(ui::kApplicationErrorTitle).c_str(),
+                MB_OK | MB_ICONSTOP);
     return 1;
   }
 
-  window->OnSettingChange = [] { DecimalSeparator = platform::read_decimal_separator(); };
-  window->OnDestroy = [] { PostQuitMessage(0); };
-  window->Show(show_command);
+  window->on_setting_change = [] { ReadDecimalSeparator(); };
+  window->on_destroy = [] { PostQuitMessage(0); };
+  window->show(show_command);
   // Explorer passes a log opened with the program, or dropped onto its
   // icon, as the first argument.
-  if (const std::optional<std::string> file = win32::FileArgument(GetCommandLineW())) {
+  if (const std::optional<std::string> file = win32::file_argument(GetCommandLineW())) {
     form->UserOpenFile(*file);
   }
 
@@ -67,14 +69,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   // The wide calls: a typed letter reaches the Unicode windows whole, in
   // any system code page.
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!window->PreTranslate(message)) {
+    if (!window->pre_translate(message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
   }
 
   window.reset();
-  Form1 = nullptr;
   form.reset();
   return 0;
 }

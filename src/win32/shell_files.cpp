@@ -9,7 +9,7 @@ namespace {
 
 // The text in the ANSI code page, exactly or not at all: no best-fit
 // mapping, which could turn a name into the name of another file.
-std::optional<std::string> ExactAnsi(std::wstring_view text) {
+std::optional<std::string> exact_ansi_of(std::wstring_view text) {
   if (text.empty()) {
     return std::string();
   }
@@ -26,7 +26,7 @@ std::optional<std::string> ExactAnsi(std::wstring_view text) {
   return converted;
 }
 
-std::wstring FullPath(const wchar_t* path) {
+std::wstring full_path_of(const wchar_t* path) {
   const DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);
   if (size == 0) {
     return path;
@@ -40,7 +40,7 @@ std::wstring FullPath(const wchar_t* path) {
   return full;
 }
 
-std::wstring ShortPath(const std::wstring& path) {
+std::wstring short_form_of(const std::wstring& path) {
   const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
   if (size == 0) {
     return {};
@@ -56,25 +56,25 @@ std::wstring ShortPath(const std::wstring& path) {
 
 }  // namespace
 
-std::string AnsiPath(std::wstring_view path) {
-  if (std::optional<std::string> exact = ExactAnsi(path)) {
+std::string ansi_path(std::wstring_view path) {
+  if (std::optional<std::string> exact = exact_ansi_of(path)) {
     return *exact;
   }
-  const std::wstring short_path = ShortPath(std::wstring(path));
+  const std::wstring short_path = short_form_of(std::wstring(path));
   if (!short_path.empty()) {
-    if (std::optional<std::string> exact = ExactAnsi(short_path)) {
+    if (std::optional<std::string> exact = exact_ansi_of(short_path)) {
       return *exact;
     }
   }
   std::string replaced;
   for (const wchar_t c : path) {
-    const std::optional<std::string> one = ExactAnsi(std::wstring_view(&c, 1));
+    const std::optional<std::string> one = exact_ansi_of(std::wstring_view(&c, 1));
     replaced += one && !one->empty() ? *one : std::string("?");
   }
   return replaced;
 }
 
-std::optional<std::string> FirstDroppedFile(HDROP drop) {
+std::optional<std::string> first_dropped_file(HDROP drop) {
   if (drop == nullptr || DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) {
     return std::nullopt;
   }
@@ -86,10 +86,10 @@ std::optional<std::string> FirstDroppedFile(HDROP drop) {
   if (DragQueryFileW(drop, 0, name.data(), length + 1) == 0) {
     return std::nullopt;
   }
-  return AnsiPath(std::wstring_view(name.data(), length));
+  return ansi_path(std::wstring_view(name.data(), length));
 }
 
-std::optional<std::string> FileArgument(const wchar_t* command_line) {
+std::optional<std::string> file_argument(const wchar_t* command_line) {
   if (command_line == nullptr) {
     return std::nullopt;
   }
@@ -100,7 +100,7 @@ std::optional<std::string> FileArgument(const wchar_t* command_line) {
   }
   std::optional<std::string> file;
   if (count >= 2 && arguments[1][0] != L'\0') {
-    file = AnsiPath(FullPath(arguments[1]));
+    file = ansi_path(full_path_of(arguments[1]));
   }
   LocalFree(arguments);
   return file;

@@ -18,14 +18,14 @@ namespace davrinex::win32 {
 // code page cannot show exactly is given by its short (8.3) form where the
 // volume has one; otherwise its unshowable characters become '?', which no
 // file name holds, so that no other file is opened in its place.
-std::string AnsiPath(std::wstring_view path);
+std::string ansi_path(std::wstring_view path);
 
 // The first file of a drop; nothing when the drop holds none.
-std::optional<std::string> FirstDroppedFile(HDROP drop);
+std::optional<std::string> first_dropped_file(HDROP drop);
 
 // The first argument of a command line (GetCommandLineW()) as a full path
 // against the current folder; nothing when there is none or it is empty.
 // Further arguments are ignored.
-std::optional<std::string> FileArgument(const wchar_t* command_line);
+std::optional<std::string> file_argument(const wchar_t* command_line);
 
 }  // namespace davrinex::win32

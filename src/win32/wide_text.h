@@ -15,9 +15,9 @@ namespace davrinex::win32 {
 
 // Every byte becomes a character; in Windows-1250 the bytes the code page
 // leaves undefined become the C1 controls of the same number.
-std::wstring Wide(std::string_view text, ui::TextEncoding encoding = ui::TextEncoding::cp1250);
+std::wstring to_wide(std::string_view text, ui::TextEncoding encoding = ui::TextEncoding::cp1250);
 
 // Characters that Windows-1250 lacks become '?'.
-std::string Narrow(std::wstring_view text, ui::TextEncoding encoding = ui::TextEncoding::cp1250);
+std::string to_narrow(std::wstring_view text, ui::TextEncoding encoding = ui::TextEncoding::cp1250);
 
 }  // namespace davrinex::win32

@@ -1,14 +1,12 @@
 #include "win32/win32_platform.h"
 
 #include <commdlg.h>
-#include <cxxabi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <typeinfo>
 #include <vector>
 
 #include "ui/controls.h"
@@ -62,7 +60,7 @@ class DialogPlacer {
  public:
   explicit DialogPlacer(HWND owner) : owner_(owner) {
     current_ = this;
-    hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    hook_ = SetWindowsHookExA(WH_CBT, hook, nullptr, GetCurrentThreadId());
   }
   ~DialogPlacer() {
     if (hook_ != nullptr) {
@@ -74,20 +72,20 @@ class DialogPlacer {
   DialogPlacer& operator=(const DialogPlacer&) = delete;
 
  private:
-  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
+  static LRESULT CALLBACK hook(int code, WPARAM wparam, LPARAM lparam) {
     DialogPlacer* placer = current_;
     if (code == HCBT_ACTIVATE && placer != nullptr && !placer->placed_) {
       HWND window = reinterpret_cast<HWND>(wparam);
       char name[16] = {};
       if (GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0) {
         placer->placed_ = true;
-        placer->Place(window);
+        placer->place(window);
       }
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);
   }
 
-  void Place(HWND dialog) const {
+  void place(HWND dialog) const {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoA(
@@ -125,7 +123,7 @@ class Win32FileDialog : public ui::FileDialogBackend {
 
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = platform_.OwnerWindow();
+    dialog.hwndOwner = platform_.owner();
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
@@ -144,35 +142,9 @@ class Win32FileDialog : public ui::FileDialogBackend {
 
 }  // namespace
 
-std::string ApplicationErrorText(std::string_view kind, std::string_view module,
-                                 std::uintptr_t address, std::string_view message) {
-  char position[32];
-  std::snprintf(position, sizeof position, "%08lX", static_cast<unsigned long>(address));
-  std::string text = "Exception ";
-  text.append(kind).append(" in module ").append(module).append(" at ").append(position);
-  text.append(".\n").append(message);
-  if (text.back() != '.') {
-    text += '.';
-  }
-  return text;
-}
-
-std::string ErrorKindName(const std::exception& error) {
-  const char* mangled = typeid(error).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-  std::free(demangled);
-  const std::size_t colons = name.rfind("::");
-  if (colons != std::string::npos) {
-    name.erase(0, colons + 2);
-  }
-  return name;
-}
-
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
   WNDCLASSA window_class{};
-  window_class.lpfnWndProc = TimerWindowProc;
+  window_class.lpfnWndProc = timer_window_proc;
   window_class.hInstance = instance_;
   window_class.lpszClassName = kTimerWindowClass;
   RegisterClassA(&window_class);  // fails harmlessly when registered already
@@ -202,7 +174,7 @@ std::unique_ptr<ui::FileDialogBackend> Win32Platform::create_file_dialog() {
 void Win32Platform::show(const std::string& text, const std::string& title, ui::MessageIcon) {
   // Owned by the main window, the box disables it until it is closed and
   // then gives the activation back.
-  MessageBoxW(owner_, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONSTOP);
+  MessageBoxW(owner_, to_wide(text).c_str(), to_wide(title).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void Win32Platform::cancel_mouse_capture() {
@@ -211,8 +183,8 @@ void Win32Platform::cancel_mouse_capture() {
   }
 }
 
-LRESULT CALLBACK Win32Platform::TimerWindowProc(HWND window, UINT message, WPARAM wparam,
-                                                LPARAM lparam) {
+LRESULT CALLBACK Win32Platform::timer_window_proc(HWND window, UINT message, WPARAM wparam,
+                                                  LPARAM lparam) {
   if (message == WM_TIMER) {
     auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (platform != nullptr) {
@@ -226,7 +198,7 @@ LRESULT CALLBACK Win32Platform::TimerWindowProc(HWND window, UINT message, WPARA
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-std::unique_ptr<ui::TimerBackend> CreateTimerOn(HWND window, UINT_PTR id) {
+std::unique_ptr<ui::TimerBackend> create_timer_on(HWND window, UINT_PTR id) {
   return std::make_unique<Win32Timer>(window, id);
 }
 

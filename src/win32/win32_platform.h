@@ -1,7 +1,7 @@
 // The platform services of the control layer on Windows: system timers
 // (SetTimer on a message-only window, ticks as WM_TIMER), the common
 // file-open dialog (GetOpenFileNameA) and the error box (MessageBoxW).
-// Showing the window and its controls is win32_form.h's job.
+// Showing the window and its controls is form_window.h's job.
 #pragma once
 
 #include <windows.h>
@@ -20,14 +20,6 @@ namespace davrinex::win32 {
 // The file dialog's filter: one entry, the names ending in csv.
 inline constexpr std::string_view kCsvFilter{"CSV files\0*csv\0", 16};
 
-// The text of the box shown when the window cannot be created:
-// "Exception <kind> in module <module> at <address>." and, on a second line,
-// the message with a "." appended unless it ends in one.
-std::string ApplicationErrorText(std::string_view kind, std::string_view module,
-                                 std::uintptr_t address, std::string_view message);
-// The short name of an error's class, without namespaces ("EOutOfResources").
-std::string ErrorKindName(const std::exception& error);
-
 class Win32Platform : public ui::Platform, private ui::MessageBoxBackend {
  public:
   explicit Win32Platform(HINSTANCE instance);
@@ -40,14 +32,15 @@ class Win32Platform : public ui::Platform, private ui::MessageBoxBackend {
   ui::MessageBoxBackend& message_box() override { return *this; }
 
   // The window that owns the file dialog and the error boxes, once it exists.
-  void SetOwnerWindow(HWND owner) { owner_ = owner; }
-  HWND OwnerWindow() const { return owner_; }
+  void set_owner(HWND owner) { owner_ = owner; }
+  HWND owner() const { return owner_; }
 
   // The hidden window that receives the timers' WM_TIMER messages.
-  HWND TimerWindow() const { return timer_window_; }
+  HWND timer_window() const { return timer_window_; }
 
  private:
-  static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK timer_window_proc(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam);
 
   void show(const std::string& text, const std::string& title, ui::MessageIcon icon) override;
   void cancel_mouse_capture() override;
@@ -62,6 +55,6 @@ class Win32Platform : public ui::Platform, private ui::MessageBoxBackend {
 // A timer backend that asks for its timer on the given window. A window
 // that does not exist (any more) makes every start fail, as a system out of
 // timers does.
-std::unique_ptr<ui::TimerBackend> CreateTimerOn(HWND window, UINT_PTR id);
+std::unique_ptr<ui::TimerBackend> create_timer_on(HWND window, UINT_PTR id);
 
 }  // namespace davrinex::win32

@@ -9,14 +9,22 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "memory_registry.h"
+#include "support/registry_contract.h"
 #if !defined(_WIN32)
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 #endif
 
 namespace davrinex::testing {
 namespace {
 
 using Writes = std::vector<std::pair<std::string, std::int32_t>>;
+
+// The store the window tests save into keeps the contract of the real ones.
+TEST(MemoryRegistry, KeepsTheRegistryContract) {
+  MemoryRegistry registry;
+  settings::check_registry_contract(registry);
+}
 
 class MappingTest : public WindowTest {
  protected:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "stick_log/log_store.h"
 
 namespace davrinex::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "stick_log/log_store.h"
+#include "stick_log/header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string header(reinterpret_cast<const char*>(data), size);

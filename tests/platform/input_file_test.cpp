@@ -15,6 +15,8 @@
 #include <fstream>
 #include <string>
 
+#include "stick_log/log_store.h"
+
 namespace davrinex::platform {
 namespace {
 

@@ -14,7 +14,7 @@
 #include "file_dialog_driver.h"
 #include "presentation/stick_view.h"
 #include "qt_window_fixture.h"
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 
 namespace davrinex::qt {
 namespace {

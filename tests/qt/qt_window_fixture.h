@@ -19,7 +19,7 @@
 #include "Unit1.h"
 #include "qt/form_window.h"
 #include "qt/qt_platform.h"
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 #include "support/fake_platform.h"
 
 namespace davrinex::qt {

@@ -16,7 +16,7 @@
 
 #include "Unit1.h"
 #include "file_dialog_driver.h"
-#include "qt/control_views.h"
+#include "qt/track_bar_view.h"
 #include "qt_window_fixture.h"
 
 namespace davrinex::qt {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stick_log/log_store.h"
+#include "stick_log/header.h"
 
 namespace davrinex::settings {
 namespace {

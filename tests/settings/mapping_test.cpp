@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_mapping_controls.h"
+#include "support/registry_contract.h"
+
 namespace davrinex::settings {
 namespace {
 
@@ -101,35 +104,7 @@ class FakeRegistry : public Registry {
   }
 };
 
-// The window's controls, recording what the mapping does to them.
-class FakeControls : public MappingControls {
- public:
-  std::array<std::int32_t, kChannelCount> index{-1, -1, -1, -1};
-  std::array<bool, kChannelCount> box{};
-  std::vector<std::string> log;
-
-  std::int32_t selector_index(Channel channel) const override {
-    return index[static_cast<std::size_t>(channel)];
-  }
-  bool reversed(Channel channel) const override { return box[static_cast<std::size_t>(channel)]; }
-  void set_reversed(Channel channel, bool reversed) override {
-    box[static_cast<std::size_t>(channel)] = reversed;
-    log.push_back("box " + name(channel) + "=" + (reversed ? "1" : "0"));
-  }
-  void set_selector_index(Channel channel, std::int32_t value) override {
-    index[static_cast<std::size_t>(channel)] = value;
-    log.push_back("index " + name(channel) + "=" + std::to_string(value));
-  }
-  void report_error(const std::exception& error) override {
-    log.push_back(std::string("error ") + error.what());
-  }
-
- private:
-  static std::string name(Channel channel) {
-    static const std::array<std::string, kChannelCount> names = {"roll", "nick", "yaw", "gas"};
-    return names[static_cast<std::size_t>(channel)];
-  }
-};
+using FakeControls = FakeMappingControls;
 
 std::vector<std::string> calls_of(const std::vector<std::string>& log, std::string_view prefix) {
   std::vector<std::string> out;
@@ -310,16 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RestoreMapping, SavedMappingComesBack) {
   FakeRegistry registry;
-  FakeControls saved;
-  saved.index = {3, -1, 0, 1};
-  saved.box = {true, false, false, true};
-  save_mapping(registry, saved);
-
-  FakeControls restored;
-  restore_mapping(registry, 4, restored);
-
-  EXPECT_EQ(restored.index, saved.index);
-  EXPECT_EQ(restored.box, saved.box);
+  check_registry_contract(registry);
 }
 
 }  // namespace

@@ -184,6 +184,27 @@ TEST(RegFile, Utf16TextBecomesWindows1250) {
   EXPECT_EQ(parsed->keys.at(0).values.at(0).data, sz("Dr\xb9\xbfki"));
 }
 
+// The bytes that Windows-1250 leaves undefined come in as the C1 controls
+// of the same number, as the program's one table reads them, and characters
+// the code page lacks make the file unreadable.
+TEST(RegFile, Utf16TextFollowsTheProgramsCodePageTable) {
+  const auto utf16_file = [](const std::u16string& text) {
+    std::string file = "\xff\xfe";
+    for (const char16_t c : text) {
+      file.push_back(static_cast<char>(c & 0xff));
+      file.push_back(static_cast<char>(c >> 8));
+    }
+    return file;
+  };
+  const auto parsed = parse_reg_file(utf16_file(
+      u"Windows Registry Editor Version 5.00\r\n[HKEY_USERS\\K]\r\n\"s\"=\"a\u0081b\"\r\n"));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->keys.at(0).values.at(0).data, sz("a\x81" "b"));
+  EXPECT_FALSE(parse_reg_file(utf16_file(
+                   u"Windows Registry Editor Version 5.00\r\n[HKEY_USERS\\K]\r\n\"s\"=\"\u00E5\"\r\n"))
+                   .has_value());
+}
+
 class DamagedFiles : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(DamagedFiles, DoNotParse) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stick_log/header.h"
 #include "stick_log/log_store.h"
 #include "stick_log/memory_source.h"
 

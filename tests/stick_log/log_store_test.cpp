@@ -1,3 +1,4 @@
+#include "stick_log/header.h"
 #include "stick_log/log_store.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "Unit1.h"
 #include "app/memory_registry.h"
-#include "win32/win32_form.h"
+#include "win32/form_window.h"
 #include "win32/win32_platform.h"
 
 namespace davrinex::win32 {
@@ -22,32 +22,32 @@ class DavrinexWindowTest : public ::testing::Test {
     ResetProcessValues();
     application_.SetTitle("Davrinex");
     form_ = std::make_unique<TForm1>(application_, registry_);
-    window_ = std::make_unique<Win32Form>(*form_, platform_);
+    window_ = std::make_unique<FormWindow>(*form_, platform_);
   }
   ~DavrinexWindowTest() override {
     window_.reset();
     form_.reset();
   }
-  HWND Native(const ui::TControl* control) const { return window_->Native(*control); }
+  HWND Native(const ui::TControl* control) const { return window_->native(*control); }
 
   Win32Platform platform_;
   ui::TApplication application_;
   testing::MemoryRegistry registry_;
   std::unique_ptr<TForm1> form_;
-  std::unique_ptr<Win32Form> window_;
+  std::unique_ptr<FormWindow> window_;
 };
 
 TEST_F(DavrinexWindowTest, WindowIsPlacedAndSizedAsLaidOut) {
   RECT outer{};
-  GetWindowRect(window_->Window(), &outer);
+  GetWindowRect(window_->window(), &outer);
   EXPECT_EQ(outer.left, 225);
   EXPECT_EQ(outer.top, 321);
   RECT client{};
-  GetClientRect(window_->Window(), &client);
+  GetClientRect(window_->window(), &client);
   EXPECT_EQ(client.right, 871);
   EXPECT_EQ(client.bottom, 265);
   char caption[64] = {};
-  GetWindowTextA(window_->Window(), caption, sizeof caption);
+  GetWindowTextA(window_->window(), caption, sizeof caption);
   EXPECT_STREQ(caption, "Davrinex V1.0");
 }
 
@@ -71,17 +71,17 @@ TEST_F(DavrinexWindowTest, TabWalksTheEnabledControlsInLayoutOrder) {
       Native(form_->Edit1),     Native(form_->TrackBar1), Native(form_->Edit2),
       Native(form_->TrackBar2)};
   std::vector<HWND> walked;
-  HWND at = GetNextDlgTabItem(window_->Window(), nullptr, FALSE);
+  HWND at = GetNextDlgTabItem(window_->window(), nullptr, FALSE);
   for (std::size_t i = 0; i < expected.size() && at != nullptr; ++i) {
     walked.push_back(at);
-    at = GetNextDlgTabItem(window_->Window(), at, FALSE);
+    at = GetNextDlgTabItem(window_->window(), at, FALSE);
   }
   EXPECT_EQ(walked, expected);
   EXPECT_EQ(at, Native(form_->Button1));  // and round again
 }
 
 TEST_F(DavrinexWindowTest, ShowingTheWindowFocusesOpen) {
-  window_->Show(SW_SHOWNORMAL);
+  window_->show(SW_SHOWNORMAL);
   EXPECT_EQ(GetFocus(), Native(form_->Button1));
 }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "win32/win32_form.h"
+#include "win32/form_window.h"
 #include "win32/win32_platform.h"
 
 namespace davrinex::win32 {
@@ -49,26 +49,26 @@ std::wstring CurrentFolder() {
 }
 
 std::string Ansi(const std::wstring& text) {
-  return AnsiPath(text);
+  return ansi_path(text);
 }
 
 TEST(ShellFiles, TheFirstDroppedFileOfSeveral) {
   HDROP drop = MakeDrop({L"C:\\logs\\flight.csv", L"C:\\logs\\other.csv"});
-  EXPECT_EQ(FirstDroppedFile(drop), "C:\\logs\\flight.csv");
+  EXPECT_EQ(first_dropped_file(drop), "C:\\logs\\flight.csv");
   GlobalFree(drop);
   HDROP empty = MakeDrop({});
-  EXPECT_EQ(FirstDroppedFile(empty), std::nullopt);
+  EXPECT_EQ(first_dropped_file(empty), std::nullopt);
   GlobalFree(empty);
 }
 
 TEST(ShellFiles, TheFirstArgumentAsAFullPath) {
   const std::string here = Ansi(CurrentFolder());
   const std::string separator = here.back() == '\\' ? "" : "\\";
-  EXPECT_EQ(FileArgument(L"Davrinex.exe"), std::nullopt);
-  EXPECT_EQ(FileArgument(L"Davrinex.exe \"\""), std::nullopt);
-  EXPECT_EQ(FileArgument(L"\"C:\\Program Files\\Davrinex.exe\" \"C:\\my logs\\a b.csv\" second"),
+  EXPECT_EQ(file_argument(L"Davrinex.exe"), std::nullopt);
+  EXPECT_EQ(file_argument(L"Davrinex.exe \"\""), std::nullopt);
+  EXPECT_EQ(file_argument(L"\"C:\\Program Files\\Davrinex.exe\" \"C:\\my logs\\a b.csv\" second"),
             "C:\\my logs\\a b.csv");
-  EXPECT_EQ(FileArgument(L"Davrinex.exe logs\\.\\flight.csv"),
+  EXPECT_EQ(file_argument(L"Davrinex.exe logs\\.\\flight.csv"),
             here + separator + "logs\\flight.csv");
 }
 
@@ -84,7 +84,7 @@ TEST(ShellFiles, ANameOutsideTheCodePageStillOpens) {
   CloseHandle(created);
 
   HDROP drop = MakeDrop({path});
-  const std::optional<std::string> name = FirstDroppedFile(drop);
+  const std::optional<std::string> name = first_dropped_file(drop);
   GlobalFree(drop);
   ASSERT_TRUE(name.has_value());
   HANDLE opened = CreateFileA(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -96,7 +96,7 @@ TEST(ShellFiles, ANameOutsideTheCodePageStillOpens) {
   DeleteFileW(path.c_str());
 
   // Without a short form, the character that does not fit becomes '?'.
-  EXPECT_EQ(AnsiPath(L"C:\\no such folder\\\x4E00.csv"), "C:\\no such folder\\?.csv");
+  EXPECT_EQ(ansi_path(L"C:\\no such folder\\\x4E00.csv"), "C:\\no such folder\\?.csv");
 }
 
 class DropTest : public ::testing::Test {
@@ -105,19 +105,19 @@ class DropTest : public ::testing::Test {
     application_.SetTitle("Davrinex");
     form_.SetClientSize(200, 100);
     form_.OnOpenFile = [this](ui::TObject*, const std::string& name) { opened_.push_back(name); };
-    window_ = std::make_unique<Win32Form>(form_, platform_);
+    window_ = std::make_unique<FormWindow>(form_, platform_);
   }
 
   Win32Platform platform_;
   ui::TApplication application_;
   ui::TForm form_;
-  std::unique_ptr<Win32Form> window_;
+  std::unique_ptr<FormWindow> window_;
   std::vector<std::string> opened_;
 };
 
 TEST_F(DropTest, TheWindowTakesFilesAndHandsTheFirstToTheForm) {
-  EXPECT_NE(GetWindowLongA(window_->Window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
-  SendMessageW(window_->Window(), WM_DROPFILES,
+  EXPECT_NE(GetWindowLongA(window_->window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  SendMessageW(window_->window(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({L"C:\\logs\\flight.csv", L"C:\\b.csv"})), 0);
   EXPECT_EQ(opened_, std::vector<std::string>{"C:\\logs\\flight.csv"});
 }

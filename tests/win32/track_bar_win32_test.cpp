@@ -17,7 +17,7 @@
 
 #include "Unit1.h"
 #include "app/memory_registry.h"
-#include "win32/win32_form.h"
+#include "win32/form_window.h"
 #include "win32/win32_platform.h"
 
 namespace davrinex::win32 {
@@ -60,8 +60,8 @@ class TrackBarWin32Test : public ::testing::Test {
     ResetProcessValues();
     application_.SetTitle("Davrinex");
     form_ = std::make_unique<TForm1>(application_, registry_);
-    window_ = std::make_unique<Win32Form>(*form_, platform_);
-    bar_ = window_->Native(*form_->TrackBar2);
+    window_ = std::make_unique<FormWindow>(*form_, platform_);
+    bar_ = window_->native(*form_->TrackBar2);
   }
   ~TrackBarWin32Test() override {
     if (reference_ != nullptr) {
@@ -96,7 +96,7 @@ class TrackBarWin32Test : public ::testing::Test {
   ui::TApplication application_;
   testing::MemoryRegistry registry_;
   std::unique_ptr<TForm1> form_;
-  std::unique_ptr<Win32Form> window_;
+  std::unique_ptr<FormWindow> window_;
   HWND bar_ = nullptr;
   HWND reference_ = nullptr;
 };
@@ -128,10 +128,10 @@ TEST_F(TrackBarWin32Test, AtARangeOf65000TheBarHasNoMoreMarksThanPixels) {
 
 TEST_F(TrackBarWin32Test, AThumbMoveRepaintsTheThumbOnlyAndOnlyWhenItMoves) {
   form_->TrackBar2->SetMax(65000);
-  window_->Show(SW_SHOWNA);
-  UpdateWindow(window_->Window());
+  window_->show(SW_SHOWNA);
+  UpdateWindow(window_->window());
   form_->TrackBar2->SetPosition(30000);
-  UpdateWindow(window_->Window());
+  UpdateWindow(window_->window());
   RECT dirty{};
   ASSERT_FALSE(GetUpdateRect(bar_, &dirty, FALSE));
 
@@ -146,7 +146,7 @@ TEST_F(TrackBarWin32Test, AThumbMoveRepaintsTheThumbOnlyAndOnlyWhenItMoves) {
     EXPECT_EQ(GetUpdateRect(bar_, &dirty, FALSE) != FALSE, EqualRect(&before, &after) == FALSE)
         << "at " << position;
     EXPECT_EQ(SendMessageA(bar_, TBM_GETPOS, 0, 0), position);
-    UpdateWindow(window_->Window());
+    UpdateWindow(window_->window());
   }
 
   form_->TrackBar2->SetPosition(32000);  // about 26 pixels on
@@ -155,11 +155,11 @@ TEST_F(TrackBarWin32Test, AThumbMoveRepaintsTheThumbOnlyAndOnlyWhenItMoves) {
 }
 
 TEST_F(TrackBarWin32Test, ANewFrameRepaintsOnlyTheSquaresThatChanged) {
-  HWND view = window_->Native(*form_->Img2);
+  HWND view = window_->native(*form_->Img2);
   Bitmap frame = *form_->Img1->Picture();
   form_->Img2->SetPicture(frame);
-  window_->Show(SW_SHOWNA);
-  UpdateWindow(window_->Window());
+  window_->show(SW_SHOWNA);
+  UpdateWindow(window_->window());
   RECT dirty{};
   ASSERT_FALSE(GetUpdateRect(view, &dirty, FALSE));
 
@@ -172,7 +172,7 @@ TEST_F(TrackBarWin32Test, ANewFrameRepaintsOnlyTheSquaresThatChanged) {
   EXPECT_EQ(dirty.top, 32);
   EXPECT_EQ(dirty.right, 112);
   EXPECT_EQ(dirty.bottom, 48);
-  UpdateWindow(window_->Window());
+  UpdateWindow(window_->window());
   HDC dc = GetDC(view);
   EXPECT_EQ(GetPixel(dc, 100, 40), RGB(1, 2, 3));
   ReleaseDC(view, dc);

@@ -59,7 +59,7 @@ TEST_F(PlatformTest, TimerTicksComeThroughTheMessageLoopUntilItIsSwitchedOff) {
   EXPECT_FALSE(timer->Running());
   // KillTimer took any pending tick out of the queue.
   MSG message;
-  EXPECT_FALSE(PeekMessageA(&message, platform_.TimerWindow(), WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&message, platform_.timer_window(), WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_EQ(ticks, 3);
 }
 
@@ -73,7 +73,7 @@ class RefusingPlatform : public ui::Platform {
     DestroyWindow(gone_);
   }
   std::unique_ptr<ui::TimerBackend> create_timer(ui::TTimer&) override {
-    return CreateTimerOn(gone_, 1);
+    return create_timer_on(gone_, 1);
   }
   std::unique_ptr<ui::FileDialogBackend> create_file_dialog() override {
     return real_.create_file_dialog();
@@ -200,18 +200,6 @@ TEST_F(PlatformTest, FileDialogOpensCentredWithAThirdOfTheFreeHeightAboveAndCanc
   const int bottom_free = work.bottom - rect.bottom;
   EXPECT_LE(std::abs(left_free - right_free), 1);
   EXPECT_LE(std::abs(2 * top_free - bottom_free), 2);
-}
-
-TEST(StartupErrorText, NamesTheKindTheModuleAndThePosition) {
-  EXPECT_EQ(ApplicationErrorText("EOutOfResources", "Davrinex.exe", 0x0040ABCD,
-                                 "Not enough timers available"),
-            "Exception EOutOfResources in module Davrinex.exe at 0040ABCD.\n"
-            "Not enough timers available.");
-  EXPECT_EQ(ApplicationErrorText("EOutOfResources", "Davrinex.exe", 0x10, "Error creating window."),
-            "Exception EOutOfResources in module Davrinex.exe at 00000010.\n"
-            "Error creating window.");
-  EXPECT_EQ(ErrorKindName(ui::EOutOfResources("x")), "EOutOfResources");
-  EXPECT_EQ(ErrorKindName(std::runtime_error("x")), "runtime_error");
 }
 
 }  // namespace

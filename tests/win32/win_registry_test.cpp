@@ -1,6 +1,6 @@
 // The settings store over the real registry, on a key of its own under
 // HKEY_LOCAL_MACHINE that each test removes again.
-#include "settings/win_registry.h"
+#include "platform/win_registry.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "settings/mapping.h"
+#include "support/fake_mapping_controls.h"
+#include "support/registry_contract.h"
 
 namespace davrinex::settings {
 namespace {
@@ -164,23 +166,7 @@ TEST_F(WinRegistryTest, AKeyThatMayOnlyBeReadGivesItsValuesButRefusesWrites) {
   SetKeyAccess(path_, "D:P(A;;KA;;;WD)");  // so that the key can go again
 }
 
-// The mapping's save and restore over the real key of the program.
-class FakeControls : public MappingControls {
- public:
-  std::array<std::int32_t, kChannelCount> index{-1, -1, -1, -1};
-  std::array<bool, kChannelCount> reversed_flags{};
-  std::vector<std::string> errors;
-
-  std::int32_t selector_index(Channel c) const override {
-    return index[static_cast<std::size_t>(c)];
-  }
-  bool reversed(Channel c) const override { return reversed_flags[static_cast<std::size_t>(c)]; }
-  void set_reversed(Channel c, bool r) override { reversed_flags[static_cast<std::size_t>(c)] = r; }
-  void set_selector_index(Channel c, std::int32_t i) override {
-    index[static_cast<std::size_t>(c)] = i;
-  }
-  void report_error(const std::exception& error) override { errors.push_back(error.what()); }
-};
+using FakeControls = FakeMappingControls;
 
 // Keeps the program's own key as it was: a user's saved mapping survives
 // the test, and a key that was not there is removed again.
@@ -245,19 +231,11 @@ class ProgramKeyGuard {
   std::vector<Saved> saved_;
 };
 
+// The mapping's save and restore over the real key of the program.
 TEST(WinRegistryMapping, SavedMappingComesBackFromHkeyLocalMachine) {
   const ProgramKeyGuard guard;
   WinRegistry registry;
-  FakeControls saved;
-  saved.index = {2, -1, 0, 1};
-  saved.reversed_flags = {false, true, false, true};
-  save_mapping(registry, saved);
-
-  FakeControls restored;
-  restore_mapping(registry, 3, restored);
-  EXPECT_EQ(restored.index, saved.index);
-  EXPECT_EQ(restored.reversed_flags, saved.reversed_flags);
-  EXPECT_TRUE(restored.errors.empty());
+  check_registry_contract(registry);
 }
 
 // A program key that everyone may read and nobody write: the restore gives
@@ -267,7 +245,7 @@ TEST(WinRegistryMapping, AKeyThatMayOnlyBeReadIsRestoredButNotSaved) {
   WinRegistry registry;
   FakeControls saved;
   saved.index = {1, 2, 0, -1};
-  saved.reversed_flags = {true, false, false, true};
+  saved.box = {true, false, false, true};
   save_mapping(registry, saved);
   {
     struct ReadOnly {
@@ -278,7 +256,7 @@ TEST(WinRegistryMapping, AKeyThatMayOnlyBeReadIsRestoredButNotSaved) {
     FakeControls restored;
     restore_mapping(registry, 3, restored);
     EXPECT_EQ(restored.index, saved.index);
-    EXPECT_EQ(restored.reversed_flags, saved.reversed_flags);
+    EXPECT_EQ(restored.box, saved.box);
     EXPECT_TRUE(restored.errors.empty());
 
     try {

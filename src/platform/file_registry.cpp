@@ -1,4 +1,4 @@
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,7 +1,7 @@
 // The Win32 binding: the native controls show the layer's state, user input
 // reaches the layer as its user actions, and program changes do not come
 // back as notifications.
-#include "win32/win32_form.h"
+#include "win32/form_window.h"
 
 #include <windows.h>
 
@@ -103,10 +103,10 @@ class BindingTest : public ::testing::Test {
     combo_->OnChange = [this](ui::TObject*) { ++combo_changes_; };
     bar_->OnChange = [this](ui::TObject*) { ++bar_changes_; };
 
-    window_ = std::make_unique<Win32Form>(form_, platform_);
+    window_ = std::make_unique<FormWindow>(form_, platform_);
   }
 
-  HWND Native(const ui::TControl& control) const { return window_->Native(control); }
+  HWND Native(const ui::TControl& control) const { return window_->native(control); }
 
   Win32Platform platform_;
   ui::TApplication application_;
@@ -118,7 +118,7 @@ class BindingTest : public ::testing::Test {
   ui::TEdit* edit_;
   ui::TTrackBar* bar_;
   ui::TImage* image_;
-  std::unique_ptr<Win32Form> window_;
+  std::unique_ptr<FormWindow> window_;
   int clicks_ = 0;
   int box_clicks_ = 0;
   int combo_changes_ = 0;
@@ -135,7 +135,7 @@ TEST_F(BindingTest, ControlsAreTheNativeKindsInsideTheirParents) {
   EXPECT_EQ(ClassOf(Native(*edit_)), "Edit");
   EXPECT_EQ(ClassOf(Native(*bar_)), TRACKBAR_CLASSA);
   EXPECT_EQ(GetParent(Native(*combo_)), Native(*group_));
-  EXPECT_EQ(GetParent(Native(*button_)), window_->Window());
+  EXPECT_EQ(GetParent(Native(*button_)), window_->window());
   EXPECT_EQ(Text(Native(*button_)), "Open");
 }
 
@@ -146,7 +146,7 @@ TEST_F(BindingTest, CaptionsReadBackAsTheirUnicodeLetters) {
   group_->SetCaption("Czas/Szybko\x9C\xE6");
   EXPECT_EQ(WideText(Native(*group_)), L"Czas/Szybko\u015B\u0107");
   form_.SetCaption("Davrinex \x8A\xB3");
-  EXPECT_EQ(WideText(window_->Window()), L"Davrinex \u0160\u0142");
+  EXPECT_EQ(WideText(window_->window()), L"Davrinex \u0160\u0142");
   box_->SetCaption("\x80");
   EXPECT_EQ(WideText(Native(*box_)), L"\u20AC");
   edit_->SetText(
@@ -360,8 +360,8 @@ TEST_F(BindingTest, ImageIsPaintedFromThePictureClippedToTheControl) {
   Bitmap picture(40, 10, Rgb{200, 10, 20});
   picture.set_pixel(0, 0, Rgb{1, 2, 3});
   image_->SetPicture(picture);
-  window_->Show(SW_SHOWNA);
-  UpdateWindow(window_->Window());
+  window_->show(SW_SHOWNA);
+  UpdateWindow(window_->window());
   HDC dc = GetDC(Native(*image_));
   EXPECT_EQ(GetPixel(dc, 0, 0), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(dc, 19, 9), RGB(200, 10, 20));
@@ -375,8 +375,8 @@ TEST_F(BindingTest, APictureTallerThanTheControlShowsItsTopRows) {
   picture.set_pixel(0, 0, Rgb{1, 2, 3});
   picture.set_pixel(19, 19, Rgb{4, 5, 6});
   image_->SetPicture(picture);
-  window_->Show(SW_SHOWNA);
-  UpdateWindow(window_->Window());
+  window_->show(SW_SHOWNA);
+  UpdateWindow(window_->window());
   HDC dc = GetDC(Native(*image_));
   EXPECT_EQ(GetPixel(dc, 0, 0), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(dc, 19, 19), RGB(4, 5, 6));
@@ -384,7 +384,7 @@ TEST_F(BindingTest, APictureTallerThanTheControlShowsItsTopRows) {
 }
 
 TEST_F(BindingTest, TabMovesThroughTheControlsOfTheGroupInTabOrder) {
-  HWND window = window_->Window();
+  HWND window = window_->window();
   HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
   EXPECT_EQ(first, Native(*button_));
   HWND next = GetNextDlgTabItem(window, first, FALSE);
@@ -399,8 +399,8 @@ TEST_F(BindingTest, TabMovesThroughTheControlsOfTheGroupInTabOrder) {
 
 TEST_F(BindingTest, SettingChangeIsPassedOn) {
   int changes = 0;
-  window_->OnSettingChange = [&changes] { ++changes; };
-  SendMessageA(window_->Window(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"));
+  window_->on_setting_change = [&changes] { ++changes; };
+  SendMessageA(window_->window(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"));
   EXPECT_EQ(changes, 1);
 }
 
@@ -408,8 +408,8 @@ TEST_F(BindingTest, SettingChangeIsPassedOn) {
 // titled with the application's title, which owns the form's window and is
 // minimized, restored and closed in its place.
 TEST_F(BindingTest, TheApplicationsWindowOwnsTheFormAndCarriesTheTaskBarButton) {
-  HWND window = window_->Window();
-  HWND application = window_->ApplicationWindow();
+  HWND window = window_->window();
+  HWND application = window_->application_window();
   ASSERT_NE(application, nullptr);
   EXPECT_EQ(GetWindow(window, GW_OWNER), application);
   EXPECT_EQ(GetWindow(application, GW_OWNER), nullptr);
@@ -420,7 +420,7 @@ TEST_F(BindingTest, TheApplicationsWindowOwnsTheFormAndCarriesTheTaskBarButton) 
   EXPECT_EQ(rect.right - rect.left, 0);
   EXPECT_EQ(rect.bottom - rect.top, 0);
 
-  window_->Show(SW_SHOWNORMAL);
+  window_->show(SW_SHOWNORMAL);
   EXPECT_TRUE(IsWindowVisible(application));
   EXPECT_TRUE(IsWindowVisible(window));
 
@@ -436,7 +436,7 @@ TEST_F(BindingTest, TheApplicationsWindowOwnsTheFormAndCarriesTheTaskBarButton) 
 
   // Close in the task-bar button's menu closes the main window.
   int destroyed = 0;
-  window_->OnDestroy = [&destroyed] { ++destroyed; };
+  window_->on_destroy = [&destroyed] { ++destroyed; };
   SendMessageW(application, WM_SYSCOMMAND, SC_CLOSE, 0);
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -447,7 +447,7 @@ TEST_F(BindingTest, TheApplicationsWindowOwnsTheFormAndCarriesTheTaskBarButton) 
 }
 
 TEST_F(BindingTest, FormWindowHasTheFixedFrameAndTheClientSize) {
-  HWND window = window_->Window();
+  HWND window = window_->window();
   EXPECT_EQ(Text(window), "Binding");
   const LONG style = StyleOf(window);
   for (LONG bit : {WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX}) {

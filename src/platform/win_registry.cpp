@@ -1,4 +1,4 @@
-#include "settings/win_registry.h"
+#include "platform/win_registry.h"
 
 #include <windows.h>
 

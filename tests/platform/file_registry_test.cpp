@@ -1,4 +1,4 @@
-#include "settings/file_registry.h"
+#include "platform/file_registry.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "settings/mapping.h"
+#include "support/fake_mapping_controls.h"
+#include "support/registry_contract.h"
 
 namespace davrinex::settings {
 namespace {
@@ -46,23 +48,7 @@ unsigned mode_of(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
-// The window's controls, fixed values in and a record of what came back.
-class Controls : public MappingControls {
- public:
-  std::array<std::int32_t, kChannelCount> index{-1, -1, -1, -1};
-  std::array<bool, kChannelCount> box{};
-  std::vector<std::string> errors;
-
-  std::int32_t selector_index(Channel c) const override {
-    return index[static_cast<std::size_t>(c)];
-  }
-  bool reversed(Channel c) const override { return box[static_cast<std::size_t>(c)]; }
-  void set_reversed(Channel c, bool r) override { box[static_cast<std::size_t>(c)] = r; }
-  void set_selector_index(Channel c, std::int32_t i) override {
-    index[static_cast<std::size_t>(c)] = i;
-  }
-  void report_error(const std::exception& e) override { errors.emplace_back(e.what()); }
-};
+using Controls = FakeMappingControls;
 
 std::string save_error(Registry& registry, const MappingControls& controls) {
   try {
@@ -146,6 +132,11 @@ TEST_F(FileRegistryTest, StorePathFollowsXdgConfigHome) {
   EXPECT_EQ(default_store_path(), fallback);
   ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(default_store_path(), fallback);
+}
+
+TEST_F(FileRegistryTest, KeepsTheRegistryContract) {
+  FileRegistry registry(file_);
+  check_registry_contract(registry);
 }
 
 TEST_F(FileRegistryTest, ReadingCreatesNothing) {

@@ -1,0 +1,194 @@
+// Guards the direction of the dependencies: every #include of every file
+// under src/ must be one that its folder may use. The table below is the
+// house plan; a new dependency is a change of the table, made on purpose.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What an angle-bracket include brings in.
+enum class SystemHeader {
+  standard,  // the C++ standard library, or the compiler's own headers
+  qt,        // the Qt toolkit
+  os,        // an operating system's headers (POSIX, Windows, X11)
+};
+
+SystemHeader kind_of(std::string_view header) {
+  if (!header.empty() && header[0] == 'Q') {
+    return SystemHeader::qt;
+  }
+  // The compiler's vector intrinsics and its demangler.
+  static constexpr std::string_view kCompiler[] = {"emmintrin.h", "cxxabi.h"};
+  if (std::find(std::begin(kCompiler), std::end(kCompiler), header) != std::end(kCompiler)) {
+    return SystemHeader::standard;
+  }
+  return header.ends_with(".h") ? SystemHeader::os : SystemHeader::standard;
+}
+
+struct Rule {
+  std::string_view files;              // a folder ("ui/") or one file ("Unit1.cpp")
+  std::vector<std::string_view> ours;  // prefixes of the quoted includes allowed
+  std::vector<SystemHeader> system;    // kinds of angle includes allowed
+};
+
+using enum SystemHeader;
+
+// Dependencies point inward: stick_log and presentation know nothing of
+// ours, the control layer knows the presentation only, the bindings know
+// the layer, and only the bindings and the platform know a toolkit or an
+// operating system. The entry points tie everything together.
+const std::vector<Rule>& house_rules() {
+  static const std::vector<Rule> rules = {
+      {"stick_log/", {"stick_log/"}, {standard}},
+      {"presentation/", {"presentation/"}, {standard}},
+      {"text/", {"text/"}, {standard}},
+      // The operating system's file input, regional settings and settings
+      // stores.
+      {"platform/", {"platform/", "stick_log/", "presentation/", "settings/"}, {standard, os}},
+      {"settings/", {"settings/", "stick_log/", "text/"}, {standard}},
+      {"ui/", {"ui/", "presentation/"}, {standard}},
+      {"qt/", {"qt/", "ui/", "presentation/", "text/", "assets.h"}, {standard, qt, os}},
+      {"win32/main.cpp",
+       {"win32/", "ui/", "presentation/", "platform/", "settings/", "stick_log/", "Unit1.h"},
+       {standard, os}},
+      {"win32/", {"win32/", "ui/", "presentation/"}, {standard, os}},
+      // davrinex-export: a front end over the same libraries, with the
+      // PNG, FFmpeg and command-line libraries beside them.
+      {"export/",
+       {"export/", "stick_log/", "presentation/", "settings/", "platform/", "ui/", "assets.h"},
+       {standard, os}},
+      {"Unit1.",
+       {"Unit1.h", "ui/", "settings/", "stick_log/", "presentation/", "platform/", "assets.h"},
+       {standard}},
+      {"Davrinex.cpp",
+       {"Unit1.h", "qt/", "ui/", "settings/", "stick_log/", "presentation/", "platform/"},
+       {standard, qt}},
+  };
+  return rules;
+}
+
+// The first rule whose folder or file matches; nullptr for none.
+const Rule* rule_for(std::string_view file) {
+  for (const Rule& rule : house_rules()) {
+    if (file.starts_with(rule.files)) {
+      return &rule;
+    }
+  }
+  return nullptr;
+}
+
+// Whether `file` (relative to src/) may include `include` as written
+// between the quotes or angle brackets.
+bool allowed(std::string_view file, std::string_view include, bool quoted) {
+  const Rule* rule = rule_for(file);
+  if (rule == nullptr) {
+    return false;
+  }
+  if (quoted) {
+    return std::any_of(rule->ours.begin(), rule->ours.end(),
+                       [&](std::string_view prefix) { return include.starts_with(prefix); });
+  }
+  return std::find(rule->system.begin(), rule->system.end(), kind_of(include)) !=
+         rule->system.end();
+}
+
+struct Include {
+  std::string header;
+  bool quoted = false;
+};
+
+std::vector<Include> includes_of(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<Include> result;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string_view text = line;
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos || !text.substr(first).starts_with("#include")) {
+      continue;
+    }
+    text.remove_prefix(first + 8);
+    const auto open = text.find_first_of("\"<");
+    if (open == std::string_view::npos) {
+      continue;
+    }
+    const char close = text[open] == '"' ? '"' : '>';
+    const auto end = text.find(close, open + 1);
+    if (end == std::string_view::npos) {
+      continue;
+    }
+    result.push_back({std::string(text.substr(open + 1, end - open - 1)), close == '"'});
+  }
+  return result;
+}
+
+struct Case {
+  std::string_view file;
+  std::string_view include;
+  bool quoted;
+  bool expected;
+};
+
+class Allowed : public testing::TestWithParam<Case> {};
+
+TEST_P(Allowed, FollowsTheTable) {
+  const Case& c = GetParam();
+  EXPECT_EQ(allowed(c.file, c.include, c.quoted), c.expected) << c.file << " -> " << c.include;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Allowed,
+    testing::Values(Case{"stick_log/load_log.cpp", "stick_log/log_store.h", true, true},
+                    Case{"stick_log/load_log.cpp", "platform/input_file.h", true, false},
+                    Case{"stick_log/load_log.cpp", "unistd.h", false, false},
+                    Case{"stick_log/load_log.cpp", "emmintrin.h", false, true},
+                    Case{"presentation/raster.cpp", "ui/controls.h", true, false},
+                    Case{"ui/controls.cpp", "QWidget", false, false},
+                    Case{"ui/controls.cpp", "windows.h", false, false},
+                    Case{"ui/controls.cpp", "presentation/bitmap.h", true, true},
+                    Case{"settings/mapping.cpp", "windows.h", false, false},
+                    Case{"settings/mapping.cpp", "ui/controls.h", true, false},
+                    Case{"settings/reg_file.cpp", "iconv.h", false, false},
+                    Case{"platform/file_registry.cpp", "settings/reg_file.h", true, true},
+                    Case{"platform/file_registry.cpp", "unistd.h", false, true},
+                    Case{"qt/form_window.cpp", "win32/form_window.h", true, false},
+                    Case{"qt/form_window.cpp", "QWidget", false, true},
+                    Case{"win32/form_window.cpp", "qt/cp1250.h", true, false},
+                    Case{"win32/form_window.cpp", "Unit1.h", true, false},
+                    Case{"win32/main.cpp", "Unit1.h", true, true},
+                    Case{"Unit1.cpp", "qt/open_file.h", true, false},
+                    Case{"Unit1.cpp", "QString", false, false},
+                    Case{"Davrinex.cpp", "qt/form_window.h", true, true},
+                    Case{"unknown/file.cpp", "string", false, false}));
+
+TEST(Layers, EveryIncludeOfTheSourceTreeIsAllowed) {
+  const fs::path root = DAVRINEX_SOURCE_DIR;
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) {
+      continue;
+    }
+    ++files;
+    const std::string file = entry.path().lexically_relative(root).generic_string();
+    EXPECT_NE(rule_for(file), nullptr) << file << " lies in no folder of the table";
+    for (const Include& include : includes_of(entry.path())) {
+      EXPECT_TRUE(allowed(file, include.header, include.quoted))
+          << file << " includes " << (include.quoted ? '"' : '<') << include.header
+          << (include.quoted ? '"' : '>');
+    }
+  }
+  // The walk found the tree.
+  EXPECT_GT(files, 50);
+}
+
+}  // namespace
