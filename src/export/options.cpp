@@ -6,6 +6,7 @@
 
 #include "export/output_plan.h"
 #include "export/time_arg.h"
+#include "stick_log/record.h"
 
 namespace davrinex::exporter {
 namespace {
@@ -16,19 +17,6 @@ class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 std::int64_t time_option(const std::string& option, const std::string& text) {
   const auto ms = parse_time_ms(text);
