@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "stick_log/line_ends.h"
@@ -63,7 +65,8 @@ inline void put_line(std::string& entry, const char* begin, const char* end) {
 
 class LineReader {
  public:
-  LineReader(ByteSource& file, LineStore& store) : file_(file), store_(store) {}
+  LineReader(ByteSource& file, LineStore& store)
+      : file_(file), store_(store), block_size_(block_size_for(file.size_hint())) {}
 
   std::int32_t run() {
     try {
@@ -80,6 +83,28 @@ class LineReader {
   }
 
  private:
+  // Where the reader stands between two reads.
+  enum class State {
+    in_line,       // inside a line; its text so far is in pending_
+    in_long_line,  // the same, the line over a block long: room for the file's rest is reserved
+    after_cr,      // a CR closed the line in pending_; an LF may still follow
+    line_start,    // a line end was consumed; the next byte decides whether data goes on
+  };
+
+  // How lines end; until the first CR or LF is met, either reads the same.
+  enum class LineEnds {
+    undecided,
+    cr,  // CR or CR LF
+    lf,  // LF or CR LF
+  };
+
+  static std::size_t block_size_for(std::optional<std::uint64_t> file_size) {
+    if (file_size && *file_size < kBlockSize) {
+      return std::max(static_cast<std::size_t>(*file_size) + 1, kMinBlockSize);
+    }
+    return kBlockSize;
+  }
+
   // After a failure: the memory of the unfinished line goes first, so that
   // the program has it back at once, and the file is closed. The first
   // failure is the one to report.
@@ -92,45 +117,63 @@ class LineReader {
     }
   }
 
-  // How lines end; until the first CR or LF is met, either reads the same.
-  enum class LineEnds {
-    undecided,
-    cr,  // CR or CR LF
-    lf,  // LF or CR LF
-  };
-
-  // Where the reader stands between two blocks.
-  enum class State {
-    in_line,     // inside a line; its text so far is in pending_
-    after_cr,    // a CR closed the line in pending_; an LF may still follow
-    line_start,  // a line end was consumed; the next byte decides whether data goes on
-  };
-
+  // Each read goes into the block, or into the spare room of a long line,
+  // which saves copying its bytes once more. What the read brings beyond
+  // that line's end is then moved into the block, and the block is split.
   void read_all() {
-    const std::optional<std::uint64_t> size = file_.size_hint();
-    if (size && *size < kBlockSize) {
-      block_size_ = std::max(static_cast<std::size_t>(*size) + 1, kMinBlockSize);
-    }
     block_ = std::make_unique_for_overwrite<char[]>(block_size_);
+    std::uint64_t bytes_read = 0;
+    std::size_t last_read = 0;
     for (;;) {
-      if (reads_into_line()) {
-        if (read_into_line()) {
-          return;
-        }
-        continue;
+      const std::size_t line_size = pending_.size();
+      const bool into_line = reads_into_line(last_read);
+      std::span<char> room(block_.get(), block_size_);
+      if (into_line) {
+        // No more than a block, since what follows the line's end moves there.
+        pending_.resize(line_size + std::min(block_size_, pending_.capacity() - line_size));
+        room = std::span<char>(pending_.data() + line_size, pending_.size() - line_size);
       }
-      const std::size_t n = file_.read(std::span<char>(block_.get(), block_size_));
+      const std::size_t n = file_.read(room);
+      if (into_line) {
+        pending_.resize(line_size + n);
+      }
       if (n == 0) {
-        finish_at_end();
+        if (state_ != State::line_start) {
+          store_pending();
+        }
         return;
       }
-      bytes_read_ += n;
-      last_read_ = n;
-      if (consume_block(n)) {
+      bytes_read += n;
+      last_read = n;
+      if (consume_block(into_line ? move_rest_to_block(line_size, n) : n)) {
         return;
       }
-      reserve_long_line();
+      reserve_long_line(bytes_read);
     }
+  }
+
+  // A long line is read straight into its scratch string, as long as the
+  // reads fill the room there well (a file's do).
+  bool reads_into_line(std::size_t last_read) const {
+    return state_ == State::in_long_line &&
+           pending_.capacity() - pending_.size() >= kMinDirectRead && last_read >= kMinDirectRead;
+  }
+
+  // The n bytes just read after the line's first line_size: those from the
+  // line's end or a Ctrl-Z on go to the block. Gives how many.
+  std::size_t move_rest_to_block(std::size_t line_size, std::size_t n) {
+    const char* chunk = pending_.data() + line_size;
+    const char* chunk_end = chunk + n;
+    const char* ctrl_z = find(chunk, chunk_end, kCtrlZ);
+    const char* line_end = find_line_end(chunk, ctrl_z != nullptr ? ctrl_z : chunk_end);
+    const char* stop = line_end != nullptr ? line_end : ctrl_z;
+    if (stop == nullptr) {
+      return 0;
+    }
+    const auto rest = static_cast<std::size_t>(chunk_end - stop);
+    std::memcpy(block_.get(), stop, rest);
+    pending_.resize(line_size + static_cast<std::size_t>(stop - chunk));
+    return rest;
   }
 
   // Splits the first n bytes of the block. Gives true when the data has
@@ -139,16 +182,22 @@ class LineReader {
     const char* p = block_.get();
     const char* end = p + n;
     const char* ctrl_z = find(p, end, kCtrlZ);
-    const bool data_ends = ctrl_z != nullptr;
-    if (data_ends) {
+    if (ctrl_z != nullptr) {
       end = ctrl_z;
     }
-    decide_line_ends(p, end);
-    if (ends_ == LineEnds::lf) {
-      return consume_lf_block(p, end, data_ends);
+    if (ends_ == LineEnds::undecided) {
+      find_line_end(p, end);
     }
+    return ends_ == LineEnds::lf ? consume<kLf>(p, end, ctrl_z != nullptr)
+                                 : consume<kCr>(p, end, ctrl_z != nullptr);
+  }
 
-    if (state_ == State::after_cr) {
+  // Splits [p, end) at kEnd: CR, which an LF right after belongs to, or LF,
+  // which a CR right before belongs to, so that a line is complete once its
+  // LF is met.
+  template <char kEnd>
+  bool consume(const char* p, const char* end, bool data_ends) {
+    if (kEnd == kCr && state_ == State::after_cr) {
       if (p == end) {
         // A Ctrl-Z right after the CR: nothing left to consume.
         if (data_ends) {
@@ -177,13 +226,13 @@ class LineReader {
       }
 
       if (pending_.empty()) {
-        p = split_whole_lines<kCr>(p, end);
+        p = split_whole_lines<kEnd>(p, end);
         if (state_ == State::line_start) {
           continue;
         }
       }
-      const char* cr = find(p, end, kCr);
-      if (cr == nullptr) {
+      const char* line_end = find(p, end, kEnd);
+      if (line_end == nullptr) {
         if (data_ends) {
           finish_line(p, end);
           return true;
@@ -191,69 +240,27 @@ class LineReader {
         pending_.append(p, static_cast<std::size_t>(end - p));
         return false;
       }
-      const char* next = cr + 1;
-      if (next == end && !data_ends) {
-        // Whether an LF follows the CR is decided by the next block.
-        pending_.append(p, static_cast<std::size_t>(cr - p));
-        state_ = State::after_cr;
-        return false;
-      }
-      if (next != end && *next == kLf) {
-        ++next;
-      }
-      finish_line(p, cr);
-      p = next;
-      state_ = State::line_start;
-    }
-  }
-
-  // The same for data whose lines end in LF: the LF is the line end's last
-  // byte, so a line is complete once its LF is met.
-  bool consume_lf_block(const char* p, const char* end, bool data_ends) {
-    for (;;) {
-      if (state_ == State::line_start) {
-        if (p == end) {
-          return data_ends;
+      const char* text_end = line_end;
+      const char* next = line_end + 1;
+      if constexpr (kEnd == kCr) {
+        if (next == end && !data_ends) {
+          // Whether an LF follows the CR is decided by the next block.
+          pending_.append(p, static_cast<std::size_t>(line_end - p));
+          state_ = State::after_cr;
+          return false;
         }
-        if (count_ == LineStore::kCapacity) {
-          throw LogTooLongError();
+        if (next != end && *next == kLf) {
+          ++next;
         }
-        state_ = State::in_line;
-      }
-
-      if (pending_.empty()) {
-        p = split_whole_lines<kLf>(p, end);
-        if (state_ == State::line_start) {
-          continue;
-        }
-      }
-      const char* lf = find(p, end, kLf);
-      if (lf == nullptr) {
-        if (data_ends) {
-          finish_line(p, end);
-          return true;
-        }
-        pending_.append(p, static_cast<std::size_t>(end - p));
-        return false;
-      }
-      // A CR right before the LF belongs to the line end, also when the
-      // block began with the LF.
-      const char* text_end = lf;
-      if (lf != p && lf[-1] == kCr) {
+      } else if (line_end != p && line_end[-1] == kCr) {
         --text_end;
-      } else if (lf == p && !pending_.empty() && pending_.back() == kCr) {
+      } else if (line_end == p && !pending_.empty() && pending_.back() == kCr) {
+        // The block began with the LF.
         pending_.pop_back();
       }
       finish_line(p, text_end);
-      p = lf + 1;
+      p = next;
       state_ = State::line_start;
-    }
-  }
-
-  // Takes the line ends of the data from the first CR or LF in [p, end).
-  void decide_line_ends(const char* p, const char* end) {
-    if (ends_ == LineEnds::undecided) {
-      find_line_end(p, end);
     }
   }
 
@@ -333,62 +340,18 @@ class LineReader {
     return p;
   }
 
-  // The physical end of the file.
-  void finish_at_end() {
-    if (state_ != State::line_start) {
-      store_pending();
-    }
-  }
-
-  // A long line is read straight into the spare room of its scratch string,
-  // as long as the reads fill that room well (a file's do).
-  bool reads_into_line() const {
-    return state_ == State::in_line && pending_.size() >= kBlockSize &&
-           pending_.capacity() - pending_.size() >= kMinDirectRead && last_read_ >= kMinDirectRead;
-  }
-
-  // Gives true when the data has ended.
-  bool read_into_line() {
-    const std::size_t old_size = pending_.size();
-    // No more than a block, since what follows the line's end moves there.
-    const std::size_t room = std::min(block_size_, pending_.capacity() - old_size);
-    pending_.resize(old_size + room);
-    const std::size_t n = file_.read(std::span<char>(pending_.data() + old_size, room));
-    pending_.resize(old_size + n);
-    if (n == 0) {
-      finish_at_end();
-      return true;
-    }
-    bytes_read_ += n;
-    last_read_ = n;
-    const char* chunk = pending_.data() + old_size;
-    const char* chunk_end = chunk + n;
-    const char* ctrl_z = find(chunk, chunk_end, kCtrlZ);
-    const char* data_end = ctrl_z != nullptr ? ctrl_z : chunk_end;
-    const char* line_end = find_line_end(chunk, data_end);
-    const char* stop = line_end != nullptr ? line_end : ctrl_z;
-    if (stop == nullptr) {
-      return false;
-    }
-    // The line ends in this chunk: the rest goes the ordinary way of a block.
-    const std::size_t rest = static_cast<std::size_t>(chunk_end - stop);
-    std::memcpy(block_.get(), stop, rest);
-    pending_.resize(old_size + static_cast<std::size_t>(stop - chunk));
-    return consume_block(rest);
-  }
-
   // Once a line has grown over a whole block it is probably the bulk of the
   // file: room for the rest of the file spares the doublings and their copies.
-  void reserve_long_line() {
-    if (state_ != State::in_line || pending_.size() < kBlockSize || reserved_) {
+  void reserve_long_line(std::uint64_t bytes_read) {
+    if (state_ != State::in_line || pending_.size() < kBlockSize) {
       return;
     }
-    reserved_ = true;
+    state_ = State::in_long_line;
     const std::optional<std::uint64_t> size = file_.size_hint();
-    if (!size || *size <= bytes_read_) {
+    if (!size || *size <= bytes_read) {
       return;
     }
-    const std::uint64_t wanted = pending_.size() + (*size - bytes_read_);
+    const std::uint64_t wanted = pending_.size() + (*size - bytes_read);
     if (wanted < pending_.max_size()) {
       pending_.reserve(static_cast<std::size_t>(wanted));
     }
@@ -420,22 +383,18 @@ class LineReader {
       if (entry.capacity() - entry.size() > entry.size() / 4 + kBlockSize) {
         entry.shrink_to_fit();
       }
-      reserved_ = false;
     }
     ++count_;
   }
 
   ByteSource& file_;
   LineStore& store_;
-  std::size_t block_size_ = kBlockSize;
-  std::unique_ptr<char[]> block_;
-  std::string pending_;
+  const std::size_t block_size_;   // from the file's size: a small file needs no large block
+  std::unique_ptr<char[]> block_;  // what is read, but for the bulk of a long line
+  std::string pending_;  // the line that crosses the block boundary, built until it is complete
   State state_ = State::in_line;  // steps into the first line at once: empty data is one line
-  LineEnds ends_ = LineEnds::undecided;
-  std::size_t count_ = 0;
-  std::uint64_t bytes_read_ = 0;
-  std::size_t last_read_ = 0;
-  bool reserved_ = false;
+  LineEnds ends_ = LineEnds::undecided;  // decided by the data's first CR or LF
+  std::size_t count_ = 0;                // the lines stored so far
 };
 
 }  // namespace
