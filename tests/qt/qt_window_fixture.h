@@ -17,15 +17,15 @@
 #include <memory>
 
 #include "Unit1.h"
+#include "platform/file_registry.h"
 #include "qt/form_window.h"
 #include "qt/qt_platform.h"
-#include "platform/file_registry.h"
 #include "support/fake_platform.h"
 
 namespace davrinex::qt {
 
-// Where the user grabs the slider's thumb.
-inline QPoint thumb_centre(QSlider* slider) {
+// Where the slider's thumb is shown now, in the slider's coordinates.
+inline QRect thumb_rect(const QSlider* slider) {
   QStyleOptionSlider option;
   option.initFrom(slider);
   option.orientation = slider->orientation();
@@ -39,9 +39,13 @@ inline QPoint thumb_centre(QSlider* slider) {
   option.tickInterval = slider->tickInterval();
   option.upsideDown = slider->invertedAppearance();
   option.subControls = QStyle::SC_All;
-  return slider->style()
-      ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-      .center();
+  return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                         slider);
+}
+
+// Where the user grabs the slider's thumb.
+inline QPoint thumb_centre(QSlider* slider) {
+  return thumb_rect(slider).center();
 }
 
 class CapturedBoxPlatform : public QtPlatform {

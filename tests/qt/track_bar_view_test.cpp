@@ -112,22 +112,6 @@ class PaintRecorder : public QObject {
   QWidget* window_;
 };
 
-// Where the slider's thumb is shown now, in the slider's coordinates.
-QRect thumb_rect(const QSlider* slider) {
-  QStyleOptionSlider option;
-  option.initFrom(slider);
-  option.orientation = slider->orientation();
-  option.minimum = slider->minimum();
-  option.maximum = slider->maximum();
-  option.sliderPosition = slider->sliderPosition();
-  option.sliderValue = slider->value();
-  option.tickPosition = slider->tickPosition();
-  option.tickInterval = slider->tickInterval();
-  option.upsideDown = slider->invertedAppearance();
-  return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
-                                         slider);
-}
-
 class TrackBarViewTest : public QtWindowTest {
  protected:
   void SetUp() override {
