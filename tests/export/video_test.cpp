@@ -15,6 +15,7 @@ extern "C" {
 #include "app/memory_registry.h"
 #include "assets.h"
 #include "export/export_run.h"
+#include "export/output_plan.h"
 #include "export/overlay.h"
 #include "export/sampling.h"
 #include "export/timeline.h"
@@ -111,7 +112,7 @@ class VideoTest : public ::testing::Test {
     std::ostringstream err;
     const std::atomic<bool> stop{false};
     RunEnvironment environment{registry_, picture(), stdout, out, err, ProgressMode::quiet, stop};
-    const int status = run_export(options, environment);
+    const int status = run_export(options, plan_outputs(options), environment);
     EXPECT_EQ(err.str(), "");
     return status;
   }

@@ -19,12 +19,19 @@ namespace fs = std::filesystem;
 enum class SystemHeader {
   standard,  // the C++ standard library, or the compiler's own headers
   qt,        // the Qt toolkit
+  library,   // the exporter's libraries: FFmpeg, libspng, zlib, CLI11
   os,        // an operating system's headers (POSIX, Windows, X11)
 };
 
 SystemHeader kind_of(std::string_view header) {
   if (!header.empty() && header[0] == 'Q') {
     return SystemHeader::qt;
+  }
+  static constexpr std::string_view kLibraries[] = {
+      "libavcodec/", "libavformat/", "libavutil/", "libswscale/", "spng.h", "zlib.h", "CLI/"};
+  if (std::any_of(std::begin(kLibraries), std::end(kLibraries),
+                  [&](std::string_view prefix) { return header.starts_with(prefix); })) {
+    return SystemHeader::library;
   }
   // The compiler's vector intrinsics and its demangler.
   static constexpr std::string_view kCompiler[] = {"emmintrin.h", "cxxabi.h"};
@@ -45,7 +52,9 @@ using enum SystemHeader;
 // Dependencies point inward: stick_log and presentation know nothing of
 // ours, the control layer knows the presentation only, the bindings know
 // the layer, and only the bindings and the platform know a toolkit or an
-// operating system. The entry points tie everything together.
+// operating system. The exporter is a front end beside the window: it uses
+// the libraries below the control layer and its own libraries. The entry
+// points tie everything together.
 const std::vector<Rule>& house_rules() {
   static const std::vector<Rule> rules = {
       {"stick_log/", {"stick_log/"}, {standard}},
@@ -62,10 +71,11 @@ const std::vector<Rule>& house_rules() {
        {standard, os}},
       {"win32/", {"win32/", "ui/", "presentation/"}, {standard, os}},
       // davrinex-export: a front end over the same libraries, with the
-      // PNG, FFmpeg and command-line libraries beside them.
+      // PNG, FFmpeg and command-line libraries beside them; the operating
+      // system is reached through the platform.
       {"export/",
-       {"export/", "stick_log/", "presentation/", "settings/", "platform/", "ui/", "assets.h"},
-       {standard, os}},
+       {"export/", "stick_log/", "presentation/", "settings/", "platform/", "assets.h"},
+       {standard, library}},
       {"Unit1.",
        {"Unit1.h", "ui/", "settings/", "stick_log/", "presentation/", "platform/", "assets.h"},
        {standard}},
@@ -168,6 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"Unit1.cpp", "qt/open_file.h", true, false},
                     Case{"Unit1.cpp", "QString", false, false},
                     Case{"Davrinex.cpp", "qt/form_window.h", true, true},
+                    Case{"export/export_run.cpp", "ui/controls.h", true, false},
+                    Case{"export/export_run.cpp", "presentation/error_box_text.h", true, true},
+                    Case{"export/main.cpp", "unistd.h", false, false},
+                    Case{"export/main.cpp", "io.h", false, false},
+                    Case{"export/main.cpp", "platform/output_file.h", true, true},
+                    Case{"export/video_encoder.cpp", "libavcodec/avcodec.h", false, true},
+                    Case{"export/png_image_zlib.cpp", "zlib.h", false, true},
+                    Case{"export/options.cpp", "CLI/CLI.hpp", false, true},
+                    Case{"platform/output_file_posix.cpp", "unistd.h", false, true},
+                    Case{"ui/controls.cpp", "zlib.h", false, false},
+                    Case{"qt/form_window.cpp", "libavcodec/avcodec.h", false, false},
                     Case{"unknown/file.cpp", "string", false, false}));
 
 TEST(Layers, EveryIncludeOfTheSourceTreeIsAllowed) {
