@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ui/file_filter.h"
+
 namespace davrinex::ui {
 
 namespace {
@@ -356,7 +358,8 @@ bool TOpenDialog::Execute() {
     return false;
   }
   std::optional<std::string> accepted;
-  Owner().Application().RunModal([&] { accepted = backend_->run(file_name_); });
+  Owner().Application().RunModal(
+      [&] { accepted = backend_->run(file_name_, filter_entries(filter_)); });
   if (!accepted) {
     return false;
   }
