@@ -157,7 +157,8 @@ TEST_F(PlatformTest, AnErrorInAnEventIsShownInAStopBoxTitledDavrinex) {
   EXPECT_TRUE(catcher.has_stop_icon);
 }
 
-// Notes where the file dialog stands when it opens, then cancels it.
+// Notes where the file dialog stands when it opens and what its lists hold,
+// then cancels it.
 class DialogCanceller {
  public:
   DialogCanceller() {
@@ -183,10 +184,19 @@ class DialogCanceller {
         GetClassNameA(dialog, name, sizeof name) && std::string(name) == "#32770") {
       ++current_->dialogs;
       GetWindowRect(dialog, &current_->rect);
-      EnumChildWindows(dialog, NoteList, 0);
-      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      current_->dialog_ = dialog;
+      // The lists are filled while the dialog opens: they are read from
+      // its message loop, which then cancels it.
+      SetTimer(nullptr, 0, 0, ReadAndCancel);
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static void CALLBACK ReadAndCancel(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (current_ != nullptr) {
+      EnumChildWindows(current_->dialog_, NoteList, 0);
+      PostMessageA(current_->dialog_, WM_COMMAND, IDCANCEL, 0);
+    }
   }
   static BOOL CALLBACK NoteList(HWND child, LPARAM) {
     char name[16] = {};
@@ -207,6 +217,7 @@ class DialogCanceller {
   }
   static inline DialogCanceller* current_ = nullptr;
   HHOOK hook_;
+  HWND dialog_ = nullptr;  // the dialog that opened
 };
 
 TEST_F(PlatformTest, FileDialogOpensCentredWithAThirdOfTheFreeHeightAboveAndCancelGivesNothing) {
