@@ -108,7 +108,25 @@ void QtTimerBackend::on_expired() {
 
 #endif
 
-std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_file_name) {
+namespace {
+
+// The filter's entries as Qt's name filters: "CSV files (*csv)", with the
+// patterns apart by spaces where the filter parts them by semicolons.
+QStringList name_filters(const std::vector<ui::FileFilter>& filter) {
+  QStringList filters;
+  for (const ui::FileFilter& entry : filter) {
+    QString patterns = from_cp1250(entry.patterns);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters.append(from_cp1250(entry.description) + QStringLiteral(" (") + patterns +
+                   QLatin1Char(')'));
+  }
+  return filters;
+}
+
+}  // namespace
+
+std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_file_name,
+                                                    const std::vector<ui::FileFilter>& filter) {
   QWidget* owner = owner_ ? owner_.data() : QApplication::activeWindow();
   QFileDialog dialog(owner);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -116,9 +134,11 @@ std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_f
   // AnyFile: a typed name is accepted whether or not it exists; reading
   // the file reports the failure.
   dialog.setFileMode(QFileDialog::AnyFile);
-  // "*csv" lists names ending in csv with or without a dot; folders are
-  // always listed.
-  dialog.setNameFilter(QStringLiteral("CSV files (*csv)"));
+  // A pattern "*csv" lists names ending in csv with or without a dot;
+  // folders are always listed.
+  if (!filter.empty()) {
+    dialog.setNameFilters(name_filters(filter));
+  }
   if (!initial_file_name.empty()) {
     // The folder of the file accepted last, and its full path in the name
     // field, where Qt would put only the file's name.

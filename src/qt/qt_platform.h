@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/backend.h"
 
@@ -51,14 +52,15 @@ class QtTimerBackend : public ui::TimerBackend {
 };
 
 // The file-open dialog: Qt's own (not the desktop's), so that it behaves
-// the same everywhere and tests can drive it. One filter for names ending
-// in csv, one file, no checks on a typed name.
+// the same everywhere and tests can drive it. The layer's filter as Qt's
+// name filters, one file, no checks on a typed name.
 class QtFileDialogBackend : public ui::FileDialogBackend {
  public:
   // `owner` is read at each run: the dialog is made with the form, before
   // its window exists.
   explicit QtFileDialogBackend(const QPointer<QWidget>& owner) : owner_(owner) {}
-  std::optional<std::string> run(const std::string& initial_file_name) override;
+  std::optional<std::string> run(const std::string& initial_file_name,
+                                 const std::vector<ui::FileFilter>& filter) override;
 
  private:
   const QPointer<QWidget>& owner_;

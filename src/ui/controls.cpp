@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "presentation/error_box_text.h"
+#include "ui/file_filter.h"
 
 namespace davrinex::ui {
 
@@ -348,7 +349,8 @@ bool TOpenDialog::Execute() {
     return false;
   }
   std::optional<std::string> accepted;
-  Owner().Application().RunModal([&] { accepted = backend_->run(file_name_); });
+  Owner().Application().RunModal(
+      [&] { accepted = backend_->run(file_name_, filter_entries(filter_)); });
   if (!accepted) {
     return false;
   }

@@ -131,34 +131,20 @@ class ComboBoxView : public NativeControl {
     send(CB_SETITEMHEIGHT, 0, kListEntryHeight);
   }
   void show_state() override {
-    // Only the entries added since the last look go in, so that filling the
-    // list costs time linear in its length; all of them again only when the
-    // list was cleared or its encoding turned.
     const std::vector<std::string>& items = combo_.Items();
-    if (shown_clearing_ != combo_.ItemsCleared() || shown_count_ > items.size()) {
+    const ui::ListUpdate update = list_.update(items, combo_.ItemsCleared());
+    if (update.reset) {
       send(CB_RESETCONTENT);
-      shown_clearing_ = combo_.ItemsCleared();
-      shown_count_ = 0;
-      followed_ = {};
     }
-    followed_.follow(items);
-    // An empty list keeps the encoding of the names it held, for the text
-    // that its field keeps.
-    if (!items.empty() && followed_.encoding() != encoding_) {
-      encoding_ = followed_.encoding();
-      send(CB_RESETCONTENT);
-      shown_count_ = 0;
-    }
-    for (; shown_count_ < items.size(); ++shown_count_) {
-      send(CB_ADDSTRING, 0,
-           reinterpret_cast<LPARAM>(to_wide(items[shown_count_], encoding_).c_str()));
+    for (std::size_t i = update.first_new; i < items.size(); ++i) {
+      send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(items[i], update.encoding).c_str()));
     }
     if (static_cast<int>(send(CB_GETCURSEL)) != combo_.ItemIndex()) {
       send(CB_SETCURSEL, static_cast<WPARAM>(combo_.ItemIndex()));
     }
     // Emptying the list or the selection clears the native field, while
     // the layer's field keeps its text.
-    const std::wstring text = to_wide(combo_.Text(), encoding_);
+    const std::wstring text = to_wide(combo_.Text(), list_.encoding());
     if (window_text(window_) != text) {
       SetWindowTextW(window_, text.c_str());
     }
@@ -167,16 +153,13 @@ class ComboBoxView : public NativeControl {
     if (code == CBN_SELCHANGE) {
       combo_.UserSelect(static_cast<int>(send(CB_GETCURSEL)));
     } else if (code == CBN_EDITCHANGE) {
-      combo_.UserEditText(to_narrow(window_text(window_), encoding_));
+      combo_.UserEditText(to_narrow(window_text(window_), list_.encoding()));
     }
   }
 
  private:
   ui::TComboBox& combo_;
-  ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;  // how the entries show
-  std::uint64_t shown_clearing_ = 0;  // the list's clearing whose entries are shown
-  std::size_t shown_count_ = 0;       // entries shown of it
-  ui::ItemEncoding followed_;         // the encoding of those entries
+  ui::ItemListSync list_;  // the entries the native list shows, and how
 };
 
 class TrackBarView : public NativeControl {
@@ -295,14 +278,13 @@ class ImageView : public NativeControl {
   // the knobs.
   void show_state() override {
     const Bitmap* picture = image_.Picture();
-    if (picture == nullptr || picture->width() != shown_.width() ||
-        picture->height() != shown_.height()) {
-      shown_ = picture != nullptr ? *picture : Bitmap();
+    const Bitmap none;
+    const PictureChanges changes = take_changes(shown_, picture != nullptr ? *picture : none);
+    if (changes.whole) {
       InvalidateRect(window_, nullptr, TRUE);
       return;
     }
-    for (const Box& square : changed_squares(shown_, *picture, kChangedSquareSide)) {
-      copy_box(*picture, shown_, square);
+    for (const Box& square : changes.squares) {
       const RECT rect{square.left, square.top, square.right, square.bottom};
       InvalidateRect(window_, &rect, FALSE);
     }

@@ -524,6 +524,26 @@ TEST_F(ControlsTest, TheDialogRemembersTheLastAcceptedName) {
   EXPECT_THAT(platform.dialog().shown(), ElementsAre("", "/logs/flight.csv", "/logs/flight.csv"));
 }
 
+// The backend gets the filter as the layer splits it, as it stands at each
+// run; one without entries lists every name.
+TEST_F(ControlsTest, TheDialogIsShownWithTheFilterItHoldsThen) {
+  auto* dialog = form.Create<TOpenDialog>("OpenDialog1");
+  platform.dialog().cancel();
+  platform.dialog().cancel();
+  platform.dialog().cancel();
+
+  EXPECT_FALSE(dialog->Execute());
+  dialog->SetFilter("CSV files|*csv|All files|*.*");
+  EXPECT_FALSE(dialog->Execute());
+  dialog->SetFilter("CSV files|*csv");
+  EXPECT_FALSE(dialog->Execute());
+
+  using Entries = std::vector<FileFilter>;
+  EXPECT_THAT(platform.dialog().filters(),
+              ElementsAre(Entries{}, Entries{{"CSV files", "*csv"}, {"All files", "*.*"}},
+                          Entries{{"CSV files", "*csv"}}));
+}
+
 // --- Files handed to the window ---------------------------------------------
 
 TEST_F(ControlsTest, AFileHandedOverRunsTheHandlerAsOneEvent) {
