@@ -61,11 +61,11 @@ int main(int argc, char* argv[]) {
   std::signal(SIGTERM, on_interrupt);
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
-  settings::WinRegistry registry;
+  platform::WinRegistry registry;
 #else
   // A closed pipe on standard output is reported as a write error.
   std::signal(SIGPIPE, SIG_IGN);
-  settings::FileRegistry registry(settings::default_store_path(), [](const std::string& notice) {
+  platform::FileRegistry registry(platform::default_store_path(), [](const std::string& notice) {
     std::cerr << "davrinex-export: " << notice << "\n";
   });
 #endif
