@@ -6,6 +6,7 @@
 #include "export/sampling.h"
 #include "platform/input_file.h"
 #include "stick_log/header.h"
+#include "stick_log/load_log.h"
 #include "stick_log/log_store.h"
 #include "stick_log/record_times.h"
 

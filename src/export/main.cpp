@@ -52,9 +52,9 @@ int main(int argc, char* argv[]) {
   // write error.
   platform::use_stdout_for_bytes();
 #ifdef _WIN32
-  settings::WinRegistry registry;
+  platform::WinRegistry registry;
 #else
-  settings::FileRegistry registry(settings::default_store_path(), [](const std::string& notice) {
+  platform::FileRegistry registry(platform::default_store_path(), [](const std::string& notice) {
     std::cerr << kProgramName << ": " << notice << "\n";
   });
 #endif

@@ -21,8 +21,8 @@ constexpr int kListEntryHeight = 13;
 
 class ButtonView : public NativeControl {
  public:
-  ButtonView(FormWindow& form, ui::TButton& button)
-      : NativeControl(form, button), button_(button) {}
+  ButtonView(FontCache& fonts, ui::TButton& button)
+      : NativeControl(fonts, button), button_(button) {}
 
  protected:
   const wchar_t* class_name() const override { return L"BUTTON"; }
@@ -39,7 +39,7 @@ class ButtonView : public NativeControl {
 
 class CheckBoxView : public NativeControl {
  public:
-  CheckBoxView(FormWindow& form, ui::TCheckBox& box) : NativeControl(form, box), box_(box) {}
+  CheckBoxView(FontCache& fonts, ui::TCheckBox& box) : NativeControl(fonts, box), box_(box) {}
 
  protected:
   const wchar_t* class_name() const override { return L"BUTTON"; }
@@ -66,7 +66,7 @@ class CheckBoxView : public NativeControl {
 
 class GroupBoxView : public NativeControl {
  public:
-  GroupBoxView(FormWindow& form, ui::TGroupBox& box) : NativeControl(form, box) {}
+  GroupBoxView(FontCache& fonts, ui::TGroupBox& box) : NativeControl(fonts, box) {}
 
  protected:
   const wchar_t* class_name() const override { return L"BUTTON"; }
@@ -77,7 +77,7 @@ class GroupBoxView : public NativeControl {
 
 class StaticView : public NativeControl {
  public:
-  StaticView(FormWindow& form, ui::TControl& control) : NativeControl(form, control) {}
+  StaticView(FontCache& fonts, ui::TControl& control) : NativeControl(fonts, control) {}
 
  protected:
   const wchar_t* class_name() const override { return L"STATIC"; }
@@ -86,7 +86,7 @@ class StaticView : public NativeControl {
 
 class EditView : public NativeControl {
  public:
-  EditView(FormWindow& form, ui::TEdit& edit) : NativeControl(form, edit), edit_(edit) {}
+  EditView(FontCache& fonts, ui::TEdit& edit) : NativeControl(fonts, edit), edit_(edit) {}
 
  protected:
   const wchar_t* class_name() const override { return L"EDIT"; }
@@ -115,8 +115,8 @@ class EditView : public NativeControl {
 
 class ComboBoxView : public NativeControl {
  public:
-  ComboBoxView(FormWindow& form, ui::TComboBox& combo)
-      : NativeControl(form, combo), combo_(combo) {}
+  ComboBoxView(FontCache& fonts, ui::TComboBox& combo)
+      : NativeControl(fonts, combo), combo_(combo) {}
 
  protected:
   const wchar_t* class_name() const override { return L"COMBOBOX"; }
@@ -164,7 +164,7 @@ class ComboBoxView : public NativeControl {
 
 class TrackBarView : public NativeControl {
  public:
-  TrackBarView(FormWindow& form, ui::TTrackBar& bar) : NativeControl(form, bar), bar_(bar) {}
+  TrackBarView(FontCache& fonts, ui::TTrackBar& bar) : NativeControl(fonts, bar), bar_(bar) {}
 
  protected:
   const wchar_t* class_name() const override { return TRACKBAR_CLASSW; }
@@ -250,7 +250,7 @@ class TrackBarView : public NativeControl {
 
 class ImageView : public NativeControl {
  public:
-  ImageView(FormWindow& form, ui::TImage& image) : NativeControl(form, image), image_(image) {}
+  ImageView(FontCache& fonts, ui::TImage& image) : NativeControl(fonts, image), image_(image) {}
 
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_PAINT) {
@@ -342,20 +342,24 @@ void register_control_classes(HINSTANCE instance) {
   RegisterClassW(&image_class);
 }
 
-std::unique_ptr<NativeControl> make_control_view(FormWindow& form, ui::TControl& control) {
+std::unique_ptr<NativeControl> make_control_view(FontCache& fonts, ui::TControl& control) {
   using View = std::unique_ptr<NativeControl>;
   return ui::visit_control(
       control,
       ui::Overloaded{
-          [&](ui::TButton& button) -> View { return std::make_unique<ButtonView>(form, button); },
-          [&](ui::TCheckBox& box) -> View { return std::make_unique<CheckBoxView>(form, box); },
-          [&](ui::TGroupBox& group) -> View { return std::make_unique<GroupBoxView>(form, group); },
-          [&](ui::TEdit& edit) -> View { return std::make_unique<EditView>(form, edit); },
-          [&](ui::TComboBox& combo) -> View { return std::make_unique<ComboBoxView>(form, combo); },
-          [&](ui::TTrackBar& bar) -> View { return std::make_unique<TrackBarView>(form, bar); },
-          [&](ui::TImage& image) -> View { return std::make_unique<ImageView>(form, image); },
-          [&](ui::TLabel& label) -> View { return std::make_unique<StaticView>(form, label); },
-          [&](ui::TStaticText& text) -> View { return std::make_unique<StaticView>(form, text); },
+          [&](ui::TButton& button) -> View { return std::make_unique<ButtonView>(fonts, button); },
+          [&](ui::TCheckBox& box) -> View { return std::make_unique<CheckBoxView>(fonts, box); },
+          [&](ui::TGroupBox& group) -> View {
+            return std::make_unique<GroupBoxView>(fonts, group);
+          },
+          [&](ui::TEdit& edit) -> View { return std::make_unique<EditView>(fonts, edit); },
+          [&](ui::TComboBox& combo) -> View {
+            return std::make_unique<ComboBoxView>(fonts, combo);
+          },
+          [&](ui::TTrackBar& bar) -> View { return std::make_unique<TrackBarView>(fonts, bar); },
+          [&](ui::TImage& image) -> View { return std::make_unique<ImageView>(fonts, image); },
+          [&](ui::TLabel& label) -> View { return std::make_unique<StaticView>(fonts, label); },
+          [&](ui::TStaticText& text) -> View { return std::make_unique<StaticView>(fonts, text); },
       });
 }
 

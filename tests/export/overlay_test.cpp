@@ -11,7 +11,8 @@
 #include "export/sampling.h"
 #include "export/timeline.h"
 #include "presentation/bmp.h"
-#include "stick_log/memory_source.h"
+#include "stick_log/load_log.h"
+#include "support/memory_source.h"
 
 namespace davrinex::exporter {
 namespace {

@@ -54,7 +54,7 @@ using enum SystemHeader;
 // the layer, and only the bindings and the platform know a toolkit or an
 // operating system. The exporter is a front end beside the window: it uses
 // the libraries below the control layer and its own libraries. The entry
-// points tie everything together.
+// points, each its binding's main.cpp, tie everything together.
 const std::vector<Rule>& house_rules() {
   static const std::vector<Rule> rules = {
       {"stick_log/", {"stick_log/"}, {standard}},
@@ -62,9 +62,12 @@ const std::vector<Rule>& house_rules() {
       {"text/", {"text/"}, {standard}},
       // The operating system's file input, regional settings and settings
       // stores.
-      {"platform/", {"platform/", "stick_log/", "presentation/", "settings/"}, {standard, os}},
+      {"platform/", {"platform/", "stick_log/", "settings/"}, {standard, os}},
       {"settings/", {"settings/", "stick_log/", "text/"}, {standard}},
       {"ui/", {"ui/", "presentation/"}, {standard}},
+      {"qt/main.cpp",
+       {"qt/", "ui/", "presentation/", "platform/", "settings/", "stick_log/", "Unit1.h"},
+       {standard, qt}},
       {"qt/", {"qt/", "ui/", "presentation/", "text/", "assets.h"}, {standard, qt, os}},
       {"win32/main.cpp",
        {"win32/", "ui/", "presentation/", "platform/", "settings/", "stick_log/", "Unit1.h"},
@@ -79,9 +82,6 @@ const std::vector<Rule>& house_rules() {
       {"Unit1.",
        {"Unit1.h", "ui/", "settings/", "stick_log/", "presentation/", "platform/", "assets.h"},
        {standard}},
-      {"Davrinex.cpp",
-       {"Unit1.h", "qt/", "ui/", "settings/", "stick_log/", "presentation/", "platform/"},
-       {standard, qt}},
   };
   return rules;
 }
@@ -170,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"settings/reg_file.cpp", "iconv.h", false, false},
                     Case{"platform/file_registry.cpp", "settings/reg_file.h", true, true},
                     Case{"platform/file_registry.cpp", "unistd.h", false, true},
+                    Case{"platform/regional_posix.cpp", "presentation/time_text.h", true, false},
                     Case{"qt/form_window.cpp", "win32/form_window.h", true, false},
                     Case{"qt/form_window.cpp", "QWidget", false, true},
                     Case{"win32/form_window.cpp", "qt/cp1250.h", true, false},
@@ -177,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"win32/main.cpp", "Unit1.h", true, true},
                     Case{"Unit1.cpp", "qt/open_file.h", true, false},
                     Case{"Unit1.cpp", "QString", false, false},
-                    Case{"Davrinex.cpp", "qt/form_window.h", true, true},
+                    Case{"qt/main.cpp", "qt/form_window.h", true, true},
+                    Case{"qt/main.cpp", "Unit1.h", true, true},
+                    Case{"qt/form_window.cpp", "Unit1.h", true, false},
                     Case{"export/export_run.cpp", "ui/controls.h", true, false},
                     Case{"export/export_run.cpp", "presentation/error_box_text.h", true, true},
                     Case{"export/main.cpp", "unistd.h", false, false},
