@@ -9,16 +9,14 @@
 # exactly when RESIZABLE says so, and dragged inward it never gets smaller
 # than the layout.
 #
-#   tests/qt/window_manager_e2e.sh WM RESIZABLE DISPLAY DAVRINEX
+#   tests/qt/window_manager_e2e.sh WM RESIZABLE DAVRINEX
 #
 # WM is one of openbox, xfwm4, marco, metacity, fluxbox, mutter; RESIZABLE
-# yes or no; DISPLAY the first X display number to try.
+# yes or no.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
 wm=$1
 resizable=$2
-first_display=$3
-program=$4
+program=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/davrinex-wm-$wm.XXXXXX")
 # The layout's client size (Unit1).
 layout_width=871
@@ -35,32 +33,32 @@ command -v wmctrl >/dev/null || fail "wmctrl is not installed"
 
 pids=()
 # The program and the display go first; the window manager ends with its
-# display (and under dbus-run-session, its bus with it).
+# display (and under dbus-run-session, its bus with it, whose services
+# may still write their settings into the folder for a moment).
 cleanup() {
   local status=$? pid _
+  set +e
   for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
   done
   if [ -n "${wm_pid:-}" ]; then
     for _ in $(seq 50); do
       kill -0 "$wm_pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill "$wm_pid" 2>/dev/null || true
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
   fi
-  [ "$status" -ne 0 ] || rm -rf "$work"
+  if [ "$status" -eq 0 ]; then
+    for _ in $(seq 50); do
+      rm -rf "$work" 2>/dev/null && break
+      sleep 0.1
+    done
+  fi
+  exit "$status"
 }
 trap cleanup EXIT
-
-. "$root/scripts/lib/xvfb.sh"
-start_xvfb "$first_display" 1280x1024x24 "$work/xvfb.log"
-pids+=("$XVFB_PID")
-# The window manager's and the program's files stay in here, whatever the
-# caller set.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-export QT_QPA_PLATFORM=xcb GSETTINGS_BACKEND=memory
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 
 wait_for() {
   local seconds=$1
@@ -71,6 +69,20 @@ wait_for() {
     sleep 0.1
   done
 }
+
+# A display of our own: Xvfb takes the first free number itself and says
+# which, so that tests running at once never share one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=("$!")
+display_named() { [ -s "$work/display" ]; }
+wait_for 30 display_named || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+# The window manager's and the program's files stay in here, whatever the
+# caller set.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+export QT_QPA_PLATFORM=xcb GSETTINGS_BACKEND=memory
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 
 case $wm in
   openbox) command=(openbox --sm-disable) ;;
@@ -175,9 +187,11 @@ fi
 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
 wait_for 10 maximized || fail "maximize not honoured: $(state)"
 wait_for 10 larger || fail "maximized, but the client is ${W}x$H"
-wait_for 10 knobs_at_top_left || fail "maximized, the stick view left the top left"
-[ "$(pixel $((W - 20)) $((H - 20)))" = "$(pixel 3 240)" ] ||
-  fail "the added area does not show the window's colour"
+# Once the program has drawn the larger window: the knobs where they were,
+# and the added area in the window's colour.
+drawn_maximized() { knobs_at_top_left && [ "$(pixel $((W - 20)) $((H - 20)))" = "$(pixel 3 240)" ]; }
+wait_for 10 drawn_maximized ||
+  fail "maximized, the stick view left the top left or the added area is not the window's colour"
 say "maximized to ${W}x$H: the controls stayed at the top left"
 
 wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz
