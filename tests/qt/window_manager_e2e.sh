@@ -60,15 +60,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() {
-  local seconds=$1
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.1
-  done
-}
+wait_step=0.1
+. "$(dirname "$0")/../../scripts/lib/wait_for.sh"
 
 # A display of our own: Xvfb takes the first free number itself and says
 # which, so that tests running at once never share one.
