@@ -167,19 +167,13 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
   if (overwrite == Overwrite::no && fs::exists(path, error)) {
     throw exists_error(path);
   }
-  const fs::path temporary = temporary_name(path);
   // The temporary file goes whatever happens, unless it became the output.
-  struct Cleanup {
-    fs::path file;
-    ~Cleanup() {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  } cleanup{temporary};
+  TemporaryFile temporary(path);
+  temporary.close();
 
   VideoSettings settings;
   settings.file_name = path.string();
-  settings.path = temporary.string();
+  settings.path = temporary.path().string();
   settings.choice = *target.video;
   settings.crf = options.crf;
   settings.fps = options.fps;
@@ -190,7 +184,7 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
     end = encode_frames(job, encoder, context, progress);
   }
   if (end == PipelineEnd::done) {
-    publish_file(temporary, path, overwrite);
+    temporary.publish(overwrite);
   }
   return end;
 #else

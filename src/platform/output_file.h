@@ -1,8 +1,10 @@
-// The operating system's part in writing output files: giving a finished
-// file its final name without replacing a file of that name, even one that
-// appears meanwhile; and the standard streams the exporter writes to.
+// The operating system's part in writing output files: making a file only
+// where no file stands, giving a finished file its final name without
+// replacing a file of that name, even one that appears meanwhile; and the
+// standard streams the exporter writes to.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 
 namespace davrinex::platform {
@@ -22,6 +24,18 @@ struct NewName {
 // a hard link, which fails when the name exists; file systems without links
 // and Windows give unsupported.
 NewName move_to_new_name(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A file made by create_new_file: open for writing bytes, or nullptr and
+// the system's errno (EEXIST when something stands under the name).
+struct NewFile {
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+// Makes `path` as a new, empty file, only where nothing stands under it, not
+// even a link to nothing: O_EXCL on POSIX, _O_EXCL on Windows. The caller
+// closes the file.
+NewFile create_new_file(const std::filesystem::path& path);
 
 // Whether standard error goes to a terminal (on Windows, a console).
 bool stderr_is_terminal();

@@ -73,6 +73,18 @@ std::vector<StickPositions> decoded_records(std::string_view log,
   return records;
 }
 
+// The temporary files in `dir`: .NAME.TAG.part.
+std::vector<fs::path> temporary_files(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.ends_with(".part")) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
 struct Outcome {
   int status = -1;
   std::string out;
@@ -194,7 +206,7 @@ TEST_F(CommandLineTest, ExistingOutputsStayWithoutForce) {
   r = run("short.csv -o a.mkv -q --force");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(read_text(dir_ / "a.mkv"), "mine");
-  EXPECT_FALSE(fs::exists(dir_ / ".a.mkv.part"));
+  EXPECT_EQ(temporary_files(dir_), std::vector<fs::path>{});
 }
 
 TEST_F(CommandLineTest, AnUnwritableOutputFolderIsAnOutputFailure) {
@@ -425,19 +437,25 @@ TEST_F(CommandLineTest, AnInterruptedVideoLeavesNoFile) {
     std::_Exit(127);
   }
   // Wait until the encoder has started writing, then interrupt.
+  const auto writing = [&] {
+    const std::vector<fs::path> parts = temporary_files(dir_);
+    std::error_code error;
+    return parts.size() == 1 && fs::file_size(parts[0], error) > 0;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(dir_ / ".long.mkv.part") && std::chrono::steady_clock::now() < deadline) {
+  while (!writing() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(fs::exists(dir_ / ".long.mkv.part"));
-  ::kill(child, SIGINT);
+  const bool started = writing();
+  ::kill(child, started ? SIGINT : SIGKILL);
+  ASSERT_TRUE(started);
   int raw = 0;
   ASSERT_EQ(::waitpid(child, &raw, 0), child);
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 130);
   EXPECT_THAT(read_text(dir_ / "err.txt"), HasSubstr("davrinex-export: stopped"));
   EXPECT_FALSE(fs::exists(dir_ / "long.mkv"));
-  EXPECT_FALSE(fs::exists(dir_ / ".long.mkv.part"));
+  EXPECT_EQ(temporary_files(dir_), std::vector<fs::path>{});
 }
 
 }  // namespace
