@@ -51,6 +51,8 @@ int main(int argc, char* argv[]) {
   // Standard output carries raw frames: bytes, and a closed pipe is a
   // write error.
   platform::use_stdout_for_bytes();
+  // A file size limit is an output's error like a full disk.
+  platform::let_file_size_limit_fail_writes();
 #ifdef _WIN32
   platform::WinRegistry registry;
 #else

@@ -45,4 +45,9 @@ bool stderr_is_terminal();
 // ending the process (POSIX).
 void use_stdout_for_bytes();
 
+// Makes a write beyond the process's file size limit (ulimit -f) fail with
+// EFBIG instead of ending the process (POSIX); nothing on Windows, which
+// has no such limit.
+void let_file_size_limit_fail_writes();
+
 }  // namespace davrinex::platform

@@ -49,4 +49,8 @@ void use_stdout_for_bytes() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+void let_file_size_limit_fail_writes() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace davrinex::platform

@@ -39,4 +39,6 @@ void use_stdout_for_bytes() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void let_file_size_limit_fail_writes() {}
+
 }  // namespace davrinex::platform

@@ -1,10 +1,11 @@
 // The real davrinex-export program when its outputs meet trouble: another
-// run making the same file at the same time. Each test works in its own
+// run making the same file at the same time, a file size limit. Each test works in its own
 // scratch folder with its own settings store; the programs run as child
 // processes whose standard error comes back through a pipe.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ extern "C" {
 }
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,9 @@ struct Outcome {
 };
 
 // Starts the program in `dir` with `args`, standard output to `out` (a file
-// of `dir`, or /dev/null).
+// of `dir`, or /dev/null), and the file size limit in bytes where given.
 Child start(const fs::path& dir, const std::vector<std::string>& args,
-            const std::string& out = "/dev/null") {
+            const std::string& out = "/dev/null", std::optional<rlim_t> size_limit = {}) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) {
     ADD_FAILURE() << "no pipe";
@@ -59,6 +61,10 @@ Child start(const fs::path& dir, const std::vector<std::string>& args,
     const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     ::dup2(out_fd, STDOUT_FILENO);
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    if (size_limit) {
+      const rlimit limit{*size_limit, *size_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(DAVRINEX_EXPORT_EXE));
     for (const std::string& arg : args) {
@@ -220,6 +226,36 @@ TEST_F(OutputFailuresTest, TwoRunsToOneNameLeaveTheWholeFileOfTheOneThatSucceede
     EXPECT_EQ(decoded.size.width, sizes[winner].width) << context;
     EXPECT_EQ(decoded.size.height, sizes[winner].height) << context;
     EXPECT_EQ(temporary_files(dir_), std::vector<std::string>{}) << context;
+  }
+}
+
+// Under a file size limit (ulimit -f) each output fails as on a full disk:
+// status 3, the system's reason, and no file left of the output.
+TEST_F(OutputFailuresTest, AFileSizeLimitIsAnOutputFailureThatLeavesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;      // standard output
+    std::string message;  // a part of standard error
+  };
+  const Case cases[] = {
+      {{"-o", "big.mkv"}, "/dev/null", "big.mkv: writing"},
+      {{"-o", "big.mp4"}, "/dev/null", "big.mp4: writing"},
+      {{"-o", "f_%03d.png"}, "/dev/null", "f_000.png: File too large.\n"},
+      {{"-o", "-"}, "raw.bin", "standard output: File too large.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"moving.csv", "-q", "-j", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = finish(start(dir_, args, c.out, rlim_t{16} << 10));
+    EXPECT_EQ(r.signal, 0) << c.args[1];
+    EXPECT_EQ(r.status, 3) << c.args[1] << ": " << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args[1];
+    EXPECT_THAT(r.err, HasSubstr(": File too large.\n")) << c.args[1];
+    EXPECT_EQ(temporary_files(dir_), std::vector<std::string>{}) << c.args[1];
+    for (const char* name : {"big.mkv", "big.mp4", "f_000.png"}) {
+      EXPECT_FALSE(fs::exists(dir_ / name)) << c.args[1];
+    }
+    fs::remove(dir_ / "raw.bin");
   }
 }
 
