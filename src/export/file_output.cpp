@@ -14,8 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string system_reason(const fs::path& name, int error) {
-  return name.string() + ": " + std::strerror(error);
+OutputError system_reason(const fs::path& name, int error) {
+  return OutputError(name.string(), name.string() + ": " + std::strerror(error));
+}
+
+OutputError system_reason(const fs::path& name, const std::error_code& error) {
+  return OutputError(name.string(), name.string() + ": " + error.message());
 }
 
 // Lower case only: the tags stay apart where case is not.
@@ -30,7 +34,8 @@ std::string random_tag(std::random_device& random) {
 }
 
 OutputError made_meanwhile_error(const fs::path& name) {
-  return OutputError(name.string() + " was made meanwhile, and is kept (--force replaces it)");
+  return OutputError(name.string(),
+                     name.string() + " was made meanwhile, and is kept (--force replaces it)");
 }
 
 }  // namespace
@@ -57,7 +62,7 @@ TemporaryFile::TemporaryFile(const fs::path& final_name) : final_name_(final_nam
       return;
     }
   }
-  throw OutputError(system_reason(final_name, error));
+  throw system_reason(final_name, error);
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -76,7 +81,7 @@ void TemporaryFile::write(std::span<const std::uint8_t> bytes) {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!written || !closed) {
-    throw OutputError(system_reason(final_name_, written ? errno : write_error));
+    throw system_reason(final_name_, written ? errno : write_error);
   }
 }
 
@@ -95,7 +100,12 @@ void TemporaryFile::publish(Overwrite overwrite) {
 }
 
 OutputError exists_error(const fs::path& name) {
-  return OutputError(name.string() + " exists (--force replaces it)");
+  return OutputError(name.string(), name.string() + " exists (--force replaces it)");
+}
+
+bool name_taken(const fs::path& name) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(name, error));
 }
 
 void publish_file(const fs::path& temporary, const fs::path& final_name, Overwrite overwrite) {
@@ -104,7 +114,7 @@ void publish_file(const fs::path& temporary, const fs::path& final_name, Overwri
     fs::rename(temporary, final_name, error);
     if (error) {
       fs::remove(temporary);
-      throw OutputError(final_name.string() + ": " + error.message());
+      throw system_reason(final_name, error);
     }
     return;
   }
@@ -119,18 +129,18 @@ void publish_file(const fs::path& temporary, const fs::path& final_name, Overwri
       throw made_meanwhile_error(final_name);
     case platform::NewName::Outcome::failed:
       fs::remove(temporary, error);
-      throw OutputError(system_reason(final_name, moved.error));
+      throw system_reason(final_name, moved.error);
     case platform::NewName::Outcome::unsupported:
       break;
   }
-  if (fs::exists(final_name, error)) {
+  if (name_taken(final_name)) {
     fs::remove(temporary, error);
     throw made_meanwhile_error(final_name);
   }
   fs::rename(temporary, final_name, error);
   if (error) {
     fs::remove(temporary);
-    throw OutputError(final_name.string() + ": " + error.message());
+    throw system_reason(final_name, error);
   }
 }
 

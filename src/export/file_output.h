@@ -10,13 +10,25 @@
 #include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace davrinex::exporter {
 
+// An output's error. A message that begins with the name of the file it is
+// about names that file as its subject, so that it is told without the
+// output's name when that is the same.
 class OutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  OutputError(std::string subject, const std::string& message)
+      : std::runtime_error(message), subject_(std::move(subject)) {}
+
+  const std::string& subject() const { return subject_; }
+
+ private:
+  std::string subject_;  // "" for none
 };
 
 enum class Overwrite { no, yes };
@@ -66,5 +78,8 @@ void write_file(const std::filesystem::path& final_name, std::span<const std::ui
 
 // The error for an output that exists and may not be replaced.
 OutputError exists_error(const std::filesystem::path& name);
+
+// Whether anything stands under the name, a symbolic link to nothing too.
+bool name_taken(const std::filesystem::path& name);
 
 }  // namespace davrinex::exporter

@@ -1,5 +1,6 @@
 // The real davrinex-export program when its outputs meet trouble: another
-// run making the same file at the same time, a file size limit. Each test works in its own
+// run making the same file at the same time, a file size limit, a full
+// disk, a link to nothing under the output's name. Each test works in its own
 // scratch folder with its own settings store; the programs run as child
 // processes whose standard error comes back through a pipe.
 #include <fcntl.h>
@@ -14,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::AnyOf;
+using ::testing::Eq;
 using ::testing::HasSubstr;
 
 // A run of the program in the background.
@@ -217,8 +220,9 @@ TEST_F(OutputFailuresTest, TwoRunsToOneNameLeaveTheWholeFileOfTheOneThatSucceede
     ASSERT_EQ(outcomes[1 - winner].status, 3) << context;
     EXPECT_EQ(outcomes[winner].err, "") << context;
     EXPECT_THAT(outcomes[1 - winner].err,
-                AnyOf(HasSubstr("same.mp4 was made meanwhile, and is kept (--force replaces it)"),
-                      HasSubstr("same.mp4 exists (--force replaces it)")))
+                AnyOf(Eq("davrinex-export: same.mp4 was made meanwhile, and is kept (--force "
+                         "replaces it)\n"),
+                      Eq("davrinex-export: same.mp4 exists (--force replaces it)\n")))
         << context;
     const Decoded decoded = decode(dir_ / "same.mp4");
     EXPECT_EQ(decoded.errors, 0) << context;
@@ -241,7 +245,7 @@ TEST_F(OutputFailuresTest, AFileSizeLimitIsAnOutputFailureThatLeavesNothing) {
       {{"-o", "big.mkv"}, "/dev/null", "big.mkv: writing"},
       {{"-o", "big.mp4"}, "/dev/null", "big.mp4: writing"},
       {{"-o", "f_%03d.png"}, "/dev/null", "f_000.png: File too large.\n"},
-      {{"-o", "-"}, "raw.bin", "standard output: File too large.\n"},
+      {{"-o", "-"}, "raw.bin", "davrinex-export: standard output: File too large.\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"moving.csv", "-q", "-j", "1"};
@@ -257,6 +261,58 @@ TEST_F(OutputFailuresTest, AFileSizeLimitIsAnOutputFailureThatLeavesNothing) {
     }
     fs::remove(dir_ / "raw.bin");
   }
+}
+
+// An output's error names the output once: alone where the message begins
+// with it, before the message where that names another file.
+TEST_F(OutputFailuresTest, AnOutputErrorNamesTheOutputOnce) {
+  write_text(dir_ / "keep.mp4", "mine");
+  write_text(dir_ / "plain-file", "not a folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;  // standard output
+    std::string err;  // all of it
+  };
+  const Case cases[] = {
+      {{"-o", "-"}, "/dev/full", "davrinex-export: standard output: No space left on device.\n"},
+      {{"-o", "keep.mp4"}, "/dev/null", "davrinex-export: keep.mp4 exists (--force replaces it)\n"},
+      {{"-o", "plain-file/a.mkv"},
+       "/dev/null",
+       "davrinex-export: plain-file/a.mkv: plain-file: Not a directory.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"moving.csv", "-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = finish(start(dir_, args, c.out));
+    EXPECT_EQ(r.status, 3) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+  }
+  EXPECT_EQ(read_text(dir_ / "keep.mp4"), "mine");
+}
+
+// A symbolic link to nothing under an output's name is an existing output:
+// refused before anything is written (here nothing can be: the file size
+// limit is 0), and left as it is.
+TEST_F(OutputFailuresTest, ALinkToNothingIsRefusedBeforeAnythingIsWritten) {
+  fs::create_symlink("nowhere.mkv", dir_ / "link.mkv");
+  fs::create_symlink("nowhere.png", dir_ / "f_03.png");
+  const std::pair<std::string, std::string> cases[] = {
+      {"link.mkv", "davrinex-export: link.mkv exists (--force replaces it)\n"},
+      {"f_%02d.png", "davrinex-export: f_%02d.png: f_03.png exists (--force replaces it)\n"},
+  };
+  for (const auto& [output, message] : cases) {
+    const Outcome r = finish(start(dir_, {"moving.csv", "-q", "-o", output}, "/dev/null", 0));
+    EXPECT_EQ(r.signal, 0) << output;
+    EXPECT_EQ(r.status, 3) << output;
+    EXPECT_EQ(r.err, message) << output;
+  }
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"f_03.png", "link.mkv", "moving.csv"}));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.mkv"));
 }
 
 }  // namespace
