@@ -35,6 +35,30 @@ LoadedLog load(const std::string& path, LineStore& store) {
   return {Split_header(store[0]), static_cast<std::size_t>(counters->last_frame) + 1};
 }
 
+// What the stamps of neighbouring records do where both have one: none when
+// no two neighbours have stamps, else whether any step goes back (a step
+// over midnight goes forward, as the timing takes it).
+enum class Steps { none, back, still };
+Steps neighbour_steps(const TimeStamps& stamps) {
+  Steps found = Steps::none;
+  for (std::size_t r = 1; r < stamps.size(); ++r) {
+    if (!stamps[r - 1] || !stamps[r]) {
+      continue;
+    }
+    std::int64_t step = std::int64_t{*stamps[r]} - *stamps[r - 1];
+    if (step > kDayMs / 2) {
+      step -= kDayMs;
+    } else if (step < -kDayMs / 2) {
+      step += kDayMs;
+    }
+    if (step < 0) {
+      return Steps::back;
+    }
+    found = Steps::still;
+  }
+  return found;
+}
+
 std::string shown_time(std::int64_t ms) {
   return std::to_string(ms / 1000) + "," + std::to_string(ms % 1000 / 100) + " s";
 }
@@ -56,6 +80,15 @@ Timeline timeline_of(const Options& options, const LineStore& store, const Loade
                                                     : "render it with --timing uniform";
     if (!time_field(store[0])) {
       throw InputError(asked + ": the header has no Time column; " + instead);
+    }
+    // Stamps there are, but they give no step forward.
+    switch (neighbour_steps(stamps)) {
+      case Steps::back:
+        throw InputError(asked + ": the stamps of the Time column go backwards; " + instead);
+      case Steps::still:
+        throw InputError(asked + ": the stamps of the Time column never move on; " + instead);
+      case Steps::none:
+        break;
     }
     throw InputError(asked +
                      ": the Time column holds no two neighbouring records with times of day "

@@ -146,6 +146,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_flag("-q,--quiet", o.quiet, "no progress, only errors");
+  app.add_flag("--verbose", o.verbose, "FFmpeg's own messages as well");
 
   CommandLine result;
   try {

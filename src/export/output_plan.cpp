@@ -126,6 +126,7 @@ OutputPlan plan_outputs(const Options& options) {
     case OutputKind::video:
 #ifdef DAVRINEX_EXPORT_VIDEO
       // Every output of a folder has the same type: one encoder for all.
+      show_ffmpeg_messages(options.verbose);
       plan.video =
           choose_video(first.path, options.codec,
                        options.background.kind == BackgroundKind::transparent, options.crf);

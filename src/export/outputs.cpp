@@ -71,7 +71,8 @@ PipelineEnd render_raw(const Job& job, const OutputContext& context, Progress& p
         const RgbaFrame& pixels = slot.pixels;
         if (std::fwrite(pixels.data(), 1, pixels.size_bytes(), context.raw_output) !=
             pixels.size_bytes()) {
-          throw OutputError(std::string("standard output: ") + std::strerror(errno));
+          throw OutputError("standard output",
+                            std::string("standard output: ") + std::strerror(errno));
         }
         progress.update(frame + 1);
       },
@@ -88,8 +89,7 @@ PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext
   if (overwrite == Overwrite::no) {
     for (std::int64_t frame = 0; frame < count; ++frame) {
       const fs::path name = folder / frame_file(pattern, frame);
-      std::error_code error;
-      if (fs::exists(name, error)) {
+      if (name_taken(name)) {
         throw exists_error(name);
       }
     }
@@ -163,34 +163,28 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
   const Options& options = context.options;
   const fs::path path = target.path;
   const Overwrite overwrite = overwrite_of(options);
-  std::error_code error;
-  if (overwrite == Overwrite::no && fs::exists(path, error)) {
+  if (overwrite == Overwrite::no && name_taken(path)) {
     throw exists_error(path);
   }
-  const fs::path temporary = temporary_name(path);
   // The temporary file goes whatever happens, unless it became the output.
-  struct Cleanup {
-    fs::path file;
-    ~Cleanup() {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  } cleanup{temporary};
+  TemporaryFile temporary(path);
+  temporary.close();
 
   VideoSettings settings;
   settings.file_name = path.string();
-  settings.path = temporary.string();
+  settings.path = temporary.path().string();
   settings.choice = *target.video;
   settings.crf = options.crf;
   settings.fps = options.fps;
   settings.size = video_frame_size(settings.choice, view_size(options.scale));
+  settings.verbose = options.verbose;
   PipelineEnd end = PipelineEnd::done;
   {
     VideoEncoder encoder(settings);
     end = encode_frames(job, encoder, context, progress);
   }
   if (end == PipelineEnd::done) {
-    publish_file(temporary, path, overwrite);
+    temporary.publish(overwrite);
   }
   return end;
 #else
@@ -211,7 +205,7 @@ void make_folder_of(const std::string& path) {
   std::error_code error;
   fs::create_directories(parent, error);
   if (error) {
-    throw OutputError(parent.string() + ": " + error.message());
+    throw OutputError(parent.string(), parent.string() + ": " + error.message());
   }
 }
 

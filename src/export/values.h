@@ -25,6 +25,7 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitInputFailed = 2;
 inline constexpr int kExitOutputFailed = 3;
 inline constexpr int kExitInterrupted = 130;  // the shell's status for Ctrl-C
+inline constexpr int kExitTerminated = 143;   // the shell's for SIGTERM: 128 + 15
 
 // Where records lie in time.
 enum class Timing {
@@ -88,6 +89,7 @@ struct Options {
   std::optional<int> crf;
   int jobs = 1;
   bool quiet = false;
+  bool verbose = false;  // FFmpeg's own messages too
 };
 
 }  // namespace davrinex::exporter

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -60,6 +61,14 @@ constexpr std::array<KnownEncoder, 5> kEncoders = {{
     {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, ""},
 }};
 // clang-format on
+
+// The highest --crf of known encoders whose FFmpeg option takes more than
+// the encoder uses: x264 at 8 bits stops at 51.
+struct CrfLimit {
+  std::string_view encoder;
+  int max;
+};
+constexpr std::array<CrfLimit, 1> kCrfLimits = {{{"libx264", 51}}};
 
 const KnownEncoder* known_encoder(std::string_view name) {
   const auto known = std::find_if(kEncoders.begin(), kEncoders.end(),
@@ -113,7 +122,82 @@ const AVCodec* find_encoder(const std::string& name) {
   return codec;
 }
 
+// An output that takes every byte and every seek, and keeps nothing.
+int write_nothing(void*, std::uint8_t*, int size) {
+  return size;
+}
+std::int64_t seek_nothing(void*, std::int64_t offset, int whence) {
+  return whence == AVSEEK_SIZE ? 0 : offset;
+}
+
+// A container with one stream of an encoder, writing nowhere.
+struct Trial {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVIOContext* nothing = nullptr;
+  Trial() = default;
+  ~Trial() {
+    avformat_free_context(format);
+    avcodec_free_context(&codec);
+    if (nothing != nullptr) {
+      av_freep(&nothing->buffer);
+      avio_context_free(&nothing);
+    }
+  }
+  Trial(const Trial&) = delete;
+  Trial& operator=(const Trial&) = delete;
+};
+
+// Whether the container of `file_name` holds the encoder's video: the
+// encoder opened at a small size as for a file, and the container's header
+// written to an output that keeps nothing, so that the muxer's own checks
+// decide. An encoder that does not open here says nothing of the
+// container: the run itself tells why.
+bool container_takes(const std::string& file_name, const AVCodec* encoder, bool alpha) {
+  Trial t;
+  if (avformat_alloc_output_context2(&t.format, nullptr, nullptr, file_name.c_str()) < 0) {
+    return true;
+  }
+  t.codec = avcodec_alloc_context3(encoder);
+  constexpr int kBufferSize = 4096;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+  if (buffer != nullptr) {
+    t.nothing =
+        avio_alloc_context(buffer, kBufferSize, 1, nullptr, nullptr, write_nothing, seek_nothing);
+    if (t.nothing == nullptr) {
+      av_free(buffer);
+    }
+  }
+  AVStream* stream = avformat_new_stream(t.format, nullptr);
+  if (t.codec == nullptr || t.nothing == nullptr || stream == nullptr) {
+    return true;
+  }
+  AVCodecContext& c = *t.codec;
+  c.pix_fmt = pixel_format(encoder, alpha);
+  const FrameSize size = size_for(c.pix_fmt, {64, 64});
+  c.width = size.width;
+  c.height = size.height;
+  c.time_base = AVRational{1, 30};
+  c.framerate = AVRational{30, 1};
+  if ((t.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+    c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  if (avcodec_open2(&c, encoder, nullptr) < 0) {
+    return true;
+  }
+  stream->time_base = c.time_base;
+  if (avcodec_parameters_from_context(stream->codecpar, &c) < 0) {
+    return true;
+  }
+  t.format->pb = t.nothing;
+  return avformat_write_header(t.format, nullptr) >= 0;
+}
+
 }  // namespace
+
+void show_ffmpeg_messages(bool shown) {
+  av_log_set_level(shown ? AV_LOG_INFO : AV_LOG_QUIET);
+}
 
 VideoChoice choose_video(const std::string& file_name, const std::optional<std::string>& codec,
                          bool transparent, std::optional<int> crf) {
@@ -131,11 +215,33 @@ VideoChoice choose_video(const std::string& file_name, const std::optional<std::
     throw EncoderError("no default encoder for \"" + ext + "\": give one with --codec");
   }
   const AVCodec* encoder = find_encoder(choice.codec);
+  // The type's own encoder always fits it.
+  if (codec && !container_takes(file_name, encoder, transparent)) {
+    throw EncoderError("a \"" + ext + "\" file cannot hold what " + encoder->name +
+                       " makes: give another --codec or type");
+  }
   // FFmpeg looks an option up on the class alone through a pointer to it.
   void* options = const_cast<const AVClass**>(&encoder->priv_class);
-  if (crf && (encoder->priv_class == nullptr ||
-              av_opt_find(options, "crf", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) == nullptr)) {
+  const AVOption* crf_option =
+      encoder->priv_class == nullptr
+          ? nullptr
+          : av_opt_find(options, "crf", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
+  if (crf && crf_option == nullptr) {
     throw EncoderError(std::string(encoder->name) + " takes no --crf");
+  }
+  if (crf) {
+    double highest = crf_option->max;
+    for (const CrfLimit& limit : kCrfLimits) {
+      if (limit.encoder == encoder->name) {
+        highest = std::min<double>(highest, limit.max);
+      }
+    }
+    const int lowest = static_cast<int>(std::max(0.0, std::ceil(crf_option->min)));
+    const int top = static_cast<int>(std::min(highest, 63.0));
+    if (*crf < lowest || *crf > top) {
+      throw EncoderError("--crf: " + std::string(encoder->name) + " takes " +
+                         std::to_string(lowest) + " to " + std::to_string(top));
+    }
   }
   if (transparent) {
     if (!keeps_alpha(pixel_format(encoder, true))) {
@@ -262,9 +368,10 @@ void VideoEncoder::State::open_file(const std::string& path) {
 }
 
 VideoEncoder::VideoEncoder(const VideoSettings& settings) : state_(std::make_unique<State>()) {
-  // The libraries' own chatter (encoder statistics) stays off the terminal;
-  // their errors come back as EncoderError.
-  av_log_set_level(AV_LOG_ERROR);
+  // The libraries' own lines (encoder statistics, their words on an error)
+  // stay off the terminal unless asked for; their errors come back as
+  // EncoderError.
+  show_ffmpeg_messages(settings.verbose);
   State& s = *state_;
   const AVCodec* encoder = find_encoder(settings.choice.codec);
   s.pixels = pixel_format(encoder, settings.choice.alpha);

@@ -20,10 +20,15 @@ class EncoderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether FFmpeg's libraries write their own messages to standard error
+// (with --verbose): encoder statistics, their words on an error.
+void show_ffmpeg_messages(bool shown);
+
 // The encoder for a container (by its file name) and background, or the
 // one given; raises EncoderError for a type FFmpeg cannot write, an
-// unknown encoder, alpha asked of a format without it, or a constant
-// quality asked of an encoder without one.
+// unknown encoder, one whose video the container cannot hold, alpha asked
+// of a format without it, or a constant quality asked of an encoder
+// without one or beyond its range.
 VideoChoice choose_video(const std::string& file_name, const std::optional<std::string>& codec,
                          bool transparent, std::optional<int> crf = std::nullopt);
 
@@ -33,7 +38,8 @@ struct VideoSettings {
   VideoChoice choice;
   std::optional<int> crf;  // for encoders that have one
   int fps = 30;
-  FrameSize size;  // rounded up to what the pixel format needs
+  FrameSize size;        // rounded up to what the pixel format needs
+  bool verbose = false;  // FFmpeg's own messages on standard error
 };
 
 class VideoEncoder {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "assets.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 const Bitmap& picture() {
   static const Bitmap bitmap = read_bmp(assets::transmitter_bmp());
@@ -73,6 +75,18 @@ std::vector<StickPositions> decoded_records(std::string_view log,
   return records;
 }
 
+// The temporary files in `dir`: .NAME.TAG.part.
+std::vector<fs::path> temporary_files(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.ends_with(".part")) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
 struct Outcome {
   int status = -1;
   std::string out;
@@ -93,6 +107,10 @@ class CommandLineTest : public ::testing::Test {
                "2;1000;2000;1800;1200\r\n3;1500;1500;1500;440\r\n4;1700;1300;1200;1000\r\n");
   }
   void TearDown() override { fs::remove_all(dir_); }
+
+  // Renders long.csv to a video, stops it with `signal` once it writes, and
+  // checks that it ends with `status` and leaves nothing.
+  void stop_a_video(int signal, int status);
 
   // Runs the program in the scratch folder with `args` (shell words).
   Outcome run(const std::string& args) {
@@ -129,6 +147,9 @@ TEST_F(CommandLineTest, UsageErrorsExitWithOneAndSayWhy) {
       {"short.csv -o a.mp4 --background transparent", "libx264 keeps no transparency"},
       {"short.csv -o a.xyz", "no video type for \".xyz\""},
       {"short.csv -o a.mp4 --codec no-such-codec", "no video encoder \"no-such-codec\""},
+      {"short.csv -o c.webm --codec libx264",
+       "a \".webm\" file cannot hold what libx264 makes: give another --codec or type"},
+      {"short.csv -o a.mp4 --crf 52", "--crf: libx264 takes 0 to 51"},
       {"short.csv -o a.mp4 --bogus", "--bogus"},
       {"short.csv -o a.mkv --crf 20", "ffv1 takes no --crf"},
   };
@@ -139,6 +160,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithOneAndSayWhy) {
     EXPECT_THAT(r.err, HasSubstr("Run with --help")) << args;
   }
   EXPECT_FALSE(fs::exists(dir_ / "a.mp4"));
+  EXPECT_FALSE(fs::exists(dir_ / "c.webm"));
 }
 
 TEST_F(CommandLineTest, HelpGoesToStandardOutput) {
@@ -184,17 +206,19 @@ TEST_F(CommandLineTest, ExistingOutputsStayWithoutForce) {
   write_text(dir_ / "f" / "frame_00003.png", "mine too");
   Outcome r = run("short.csv -o a.mkv -q");
   EXPECT_EQ(r.status, 3);
-  EXPECT_THAT(r.err, HasSubstr("a.mkv exists (--force replaces it)"));
+  // The output's name once, where the message names it.
+  EXPECT_EQ(r.err, "davrinex-export: a.mkv exists (--force replaces it)\n");
   EXPECT_EQ(read_text(dir_ / "a.mkv"), "mine");
   r = run("short.csv -o f/frame_%05d.png -q");
   EXPECT_EQ(r.status, 3);
-  EXPECT_THAT(r.err, HasSubstr("frame_00003.png exists (--force replaces it)"));
+  EXPECT_EQ(r.err,
+            "davrinex-export: f/frame_%05d.png: f/frame_00003.png exists (--force replaces it)\n");
   EXPECT_FALSE(fs::exists(dir_ / "f" / "frame_00000.png"));
 
   r = run("short.csv -o a.mkv -q --force");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(read_text(dir_ / "a.mkv"), "mine");
-  EXPECT_FALSE(fs::exists(dir_ / ".a.mkv.part"));
+  EXPECT_EQ(temporary_files(dir_), std::vector<fs::path>{});
 }
 
 TEST_F(CommandLineTest, AnUnwritableOutputFolderIsAnOutputFailure) {
@@ -208,6 +232,57 @@ TEST_F(CommandLineTest, AnUnwritableOutputFolderIsAnOutputFailure) {
   r = run("short.csv missing.csv -o plain-file/x/ -q");
   EXPECT_EQ(r.status, 3);
   EXPECT_THAT(r.err, HasSubstr("missing.csv: File not found."));
+}
+
+// FFmpeg's libraries write their own lines only with --verbose; without it
+// their errors are the program's messages alone.
+TEST_F(CommandLineTest, FfmpegSpeaksOnlyWithVerbose) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;  // all of it, or with --verbose a part
+  };
+  const Case cases[] = {
+      {"-o a.mp4 -q --crf 51", 0, ""},
+      {"-o c.webm --codec libx264", 1,
+       "davrinex-export: a \".webm\" file cannot hold what libx264 makes: give another --codec or "
+       "type\nRun with --help for more information.\n"},
+      {"-o b.mp4 -q --verbose", 0, "[libx264 @ "},
+      {"-o c.webm --codec libx264 --verbose", 1, "[webm @ "},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run("short.csv " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    if (c.args.ends_with("--verbose")) {
+      EXPECT_THAT(r.err, HasSubstr(c.err)) << c.args;
+    } else {
+      EXPECT_EQ(r.err, c.err) << c.args;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "c.webm"));
+}
+
+// A log whose name holds a line end or another control character is named
+// escaped, so that every file keeps its one line.
+TEST_F(CommandLineTest, NamesWithLineEndsAreShownOnOneLine) {
+  fs::copy_file(dir_ / "short.csv", dir_ / "two\nlines.csv");
+  fs::copy_file(dir_ / "short.csv", dir_ / "tab\tbell\a.csv");
+  const Outcome r = run("'two\nlines.csv' 'tab\tbell\a.csv' 'gone\r.csv' -o out/ --format png");
+  EXPECT_EQ(r.status, 2);
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> split;
+    std::istringstream in(r.err);
+    for (std::string line; std::getline(in, line);) {
+      split.push_back(line);
+    }
+    return split;
+  }();
+  ASSERT_EQ(lines.size(), 3u) << r.err;
+  EXPECT_THAT(lines[0], StartsWith("two\\nlines.csv -> out/two\\nlines_%05d.png: 15 frames in "));
+  EXPECT_THAT(lines[1],
+              StartsWith("tab\\tbell\\x07.csv -> out/tab\\tbell\\x07_%05d.png: 15 frames in "));
+  EXPECT_EQ(lines[2], "davrinex-export: gone\\r.csv: File not found.");
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "two\nlines_00014.png"));
 }
 
 TEST_F(CommandLineTest, PrintMappingShowsTheSavedMappingWithTheOverrides) {
@@ -295,6 +370,8 @@ TEST_F(CommandLineTest, PeriodAutoTakesTheMedianStepOfTheTimeColumn) {
                       "23:59:59.920", "00:00:00.020", "00:00:00.420", "00:00:00.520"}));
   write_text(dir_ / "garbled.csv", stamped({"10:00:00.000", "10:00:00.050", "later", "10:00"}));
   write_text(dir_ / "no-time.csv", "Stamp;Roll;Nick;Yaw;Gas\r\n0;1;2;3;4\r\n50;1;2;3;4\r\n");
+  write_text(dir_ / "backwards.csv", stamped({"10:00:00.300", "10:00:00.200", "10:00:00.100"}));
+  write_text(dir_ / "still.csv", stamped({"10:00:00.300", "10:00:00.300", "10:00:00.300"}));
   struct Case {
     std::string args;
     int status;
@@ -314,6 +391,12 @@ TEST_F(CommandLineTest, PeriodAutoTakesTheMedianStepOfTheTimeColumn) {
       {"no-time.csv -q", 2, 0,
        "davrinex-export: no-time.csv: --period auto: the header has no Time column; give "
        "--period in milliseconds instead.\n"},
+      {"backwards.csv -q", 2, 0,
+       "davrinex-export: backwards.csv: --period auto: the stamps of the Time column go "
+       "backwards; give --period in milliseconds instead.\n"},
+      {"still.csv -q", 2, 0,
+       "davrinex-export: still.csv: --period auto: the stamps of the Time column never move on; "
+       "give --period in milliseconds instead.\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args + " -o - --fps 10 --period auto");
@@ -407,14 +490,23 @@ TEST_F(CommandLineTest, PrintMappingShowsTheRadiosDefaultChannels) {
             "gas   0 \"Time\"\n");
 }
 
-// Ctrl-C during a video: the program stops soon, says so, and leaves neither
-// the video nor its temporary file.
+// Ctrl-C or SIGTERM during a video: the program stops soon, says so, ends
+// with the shell's status for the signal, and leaves neither the video nor
+// its temporary file.
 TEST_F(CommandLineTest, AnInterruptedVideoLeavesNoFile) {
   std::string log = "Time;Roll;Nick;Yaw;Gas\r\n";
   for (int r = 0; r < 20000; ++r) {
     log += std::to_string(r) + ";" + std::to_string(1000 + r % 1000) + ";1500;1500;1000\r\n";
   }
   write_text(dir_ / "long.csv", log);
+  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& [signal, status] : cases) {
+    stop_a_video(signal, status);
+  }
+}
+
+void CommandLineTest::stop_a_video(int signal, int status) {
+  SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -425,19 +517,25 @@ TEST_F(CommandLineTest, AnInterruptedVideoLeavesNoFile) {
     std::_Exit(127);
   }
   // Wait until the encoder has started writing, then interrupt.
+  const auto writing = [&] {
+    const std::vector<fs::path> parts = temporary_files(dir_);
+    std::error_code error;
+    return parts.size() == 1 && fs::file_size(parts[0], error) > 0;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(dir_ / ".long.mkv.part") && std::chrono::steady_clock::now() < deadline) {
+  while (!writing() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(fs::exists(dir_ / ".long.mkv.part"));
-  ::kill(child, SIGINT);
+  const bool started = writing();
+  ::kill(child, started ? signal : SIGKILL);
   int raw = 0;
   ASSERT_EQ(::waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(started);
   ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 130);
+  EXPECT_EQ(WEXITSTATUS(raw), status);
   EXPECT_THAT(read_text(dir_ / "err.txt"), HasSubstr("davrinex-export: stopped"));
   EXPECT_FALSE(fs::exists(dir_ / "long.mkv"));
-  EXPECT_FALSE(fs::exists(dir_ / ".long.mkv.part"));
+  EXPECT_EQ(temporary_files(dir_), std::vector<fs::path>{});
 }
 
 }  // namespace

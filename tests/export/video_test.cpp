@@ -213,7 +213,9 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
     EXPECT_EQ(decoded.pixel_format, c.pixel_format) << c.file;
     EXPECT_EQ(decoded.size, c.size) << c.file;
     EXPECT_EQ(decoded.frames.size(), 2u) << c.file;
-    EXPECT_FALSE(fs::exists(dir_ / ("." + c.file + ".part"))) << c.file;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      EXPECT_NE(entry.path().extension(), ".part") << c.file;  // no temporary file left
+    }
   }
 }
 
