@@ -32,7 +32,10 @@ bool all_of_char(std::string_view text, char c) {
 }
 
 std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string out(1, '"');
+  out += text;
+  out += '"';
+  return out;
 }
 
 // "roll", "roll and gas", "roll, nick and yaw".

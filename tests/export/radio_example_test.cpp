@@ -55,7 +55,6 @@ std::vector<StickPositions> planned_records(const MappingOverrides& overrides) {
   testing::MemoryRegistry registry;  // nothing saved
   Options options;
   options.inputs = {kExample};
-  options.output = "-";
   const MappingStep steps[] = {saved_mapping_step(registry), default_channel_step(registry),
                                override_step(overrides)};
   const auto store = std::make_unique<LineStore>();
