@@ -46,16 +46,23 @@ class Teller {
              << std::flush;
   }
 
-  // Unreadable settings as errors of the saved mapping; the log's choices
-  // as lines of their own, unless quiet.
+  // Unreadable settings as errors of the saved mapping, warnings always;
+  // the log's mapping and choices as lines of their own, unless quiet.
   void notes(const std::string& input, const std::vector<Note>& notes) const {
     for (const Note& note : notes) {
       if (note.kind == Note::Kind::setting) {
         error("saved mapping", note.text);
+      } else if (note.kind == Note::Kind::warning) {
+        warning(input, note.text);
       } else if (!options_.quiet) {
         env_.err << one_line(input) << ": " << one_line(note.text) << "\n" << std::flush;
       }
     }
+  }
+
+  // "NAME: warning: TEXT." on standard error, quiet or not.
+  void warning(const std::string& input, const std::string& text) const {
+    env_.err << one_line(input) << ": warning: " << one_line(text) << ".\n" << std::flush;
   }
 
   // The log's name and mapping on standard output, its choices in brackets
@@ -64,6 +71,8 @@ class Teller {
     for (const Note& note : plan.notes) {
       if (note.kind == Note::Kind::setting) {
         error("saved mapping", note.text);
+      } else if (note.kind == Note::Kind::warning) {
+        warning(input, note.text);
       }
     }
     env_.out << one_line(input) << "\n" << plan.mapping;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "export/mapping_checks.h"
 #include "export/sampling.h"
 #include "platform/input_file.h"
 #include "stick_log/header.h"
@@ -59,8 +60,9 @@ Steps neighbour_steps(const TimeStamps& stamps) {
   return found;
 }
 
-std::string shown_time(std::int64_t ms) {
-  return std::to_string(ms / 1000) + "," + std::to_string(ms % 1000 / 100) + " s";
+// Seconds with one decimal, with the read-out's decimal symbol.
+std::string shown_time(std::int64_t ms, char decimal_separator) {
+  return std::to_string(ms / 1000) + decimal_separator + std::to_string(ms % 1000 / 100) + " s";
 }
 
 // Where the records of a log lie in time, as the options ask: at equal
@@ -117,6 +119,11 @@ Timeline timeline_of(const Options& options, const LineStore& store, const Loade
 void plan_into(LogPlan& plan, const std::string& input, const Options& options,
                const OutputPlan& outputs, std::span<const MappingStep> steps, LineStore& store) {
   const LoadedLog log = load(input, store);
+  if (!looks_like_stick_log(store, log.records)) {
+    throw InputError(
+        "This does not look like a stick log: a log is lines of text, a header of column names "
+        "and then records");
+  }
   const auto tell_unreadable = [&plan](const MappingNotes& notes) {
     for (const std::string& message : notes.unreadable) {
       plan.notes.push_back({Note::Kind::setting, message});
@@ -134,18 +141,27 @@ void plan_into(LogPlan& plan, const std::string& input, const Options& options,
   if (const std::optional<std::string> note = radio_default_note(log.header, resolved)) {
     plan.notes.push_back({Note::Kind::choice, *note});
   }
-  plan.mapping = describe_mapping(log.header, resolved.mapping);
+  const std::array<ValueScale, kChannelCount> scales =
+      axis_scales(log.header, resolved.mapping, options.range);
+  plan.mapping = describe_mapping(log.header, resolved.mapping, &scales);
+  plan.notes.push_back(
+      {Note::Kind::mapping, mapping_line(log.header, store[0], resolved.mapping, scales)});
+  const auto facts = column_facts(store, log.records, resolved.mapping, log.header.separator);
+  for (std::string& warning : mapping_warnings(log.header, store[0], resolved, facts)) {
+    plan.notes.push_back({Note::Kind::warning, std::move(warning)});
+  }
   if (options.print_mapping) {
     return;
   }
   std::vector<StickPositions> records =
-      decode_records(store, log.records, resolved.mapping, log.header.separator);
+      decode_records(store, log.records, resolved.mapping, log.header.separator, scales);
   Timeline timeline = timeline_of(options, store, log, plan.notes);
   const std::int64_t end = timeline.end_ms();
   const FrameClock clock{options.from_ms.value_or(0), std::min(options.to_ms.value_or(end), end),
                          options.fps};
   if (clock.frame_count() == 0) {
-    throw InputError("Nothing to render: the log ends at " + shown_time(end));
+    throw InputError("Nothing to render: the log ends at " +
+                     shown_time(end, options.decimal_separator));
   }
   plan.job.emplace(Job{std::move(records), std::move(timeline), clock, options.interpolation});
   plan.target = output_for(outputs, input);

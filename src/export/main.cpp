@@ -12,6 +12,7 @@
 #include "export/export_run.h"
 #include "export/options.h"
 #include "platform/output_file.h"
+#include "platform/regional.h"
 #include "presentation/bmp.h"
 
 #ifdef _WIN32
@@ -53,6 +54,9 @@ int main(int argc, char* argv[]) {
   if (!command.options) {
     return command.status;
   }
+  exporter::Options options = *command.options;
+  // Times in messages are written as the window's read-out writes them.
+  options.decimal_separator = platform::read_decimal_separator();
 
   static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
   std::signal(SIGINT, on_interrupt);
@@ -81,7 +85,7 @@ int main(int argc, char* argv[]) {
                                              ? exporter::ProgressMode::bar
                                              : exporter::ProgressMode::lines,
                                          stop_requested};
-    return status_after(exporter::run_export(*command.options, command.outputs, environment));
+    return status_after(exporter::run_export(options, command.outputs, environment));
   } catch (const std::exception& error) {
     std::cerr << kProgramName << ": " << error.what() << "\n";
     return exporter::kExitOutputFailed;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "export/frame_rate.h"
 #include "export/mapping_steps.h"
 #include "export/time_arg.h"
 #include "stick_log/record.h"
@@ -18,11 +19,23 @@ class UsageError : public std::runtime_error {
 
 std::int64_t time_option(const std::string& option, const std::string& text) {
   const auto ms = parse_time_ms(text);
-  if (!ms) {
-    throw UsageError(option + ": \"" + text +
-                     "\" is no time; give seconds (75.3) or minutes and seconds (01:15,3)");
+  if (ms) {
+    return *ms;
   }
-  return *ms;
+  const std::string head = option + ": \"" + text + "\" ";
+  switch (time_problem(text)) {
+    case TimeProblem::too_large:
+      throw UsageError(head + "is too large: seconds and minutes go up to " +
+                       std::to_string(kMaxTimeNumber) + ", far beyond any log");
+    case TimeProblem::seconds_beyond:
+      throw UsageError(head +
+                       "has 60 seconds or more after its minutes; the seconds of minutes and "
+                       "seconds stay below 60 (01:15,3)");
+    case TimeProblem::none:
+    case TimeProblem::no_time:
+      break;
+  }
+  throw UsageError(head + "is no time; give seconds (75.3) or minutes and seconds (01:15,3)");
 }
 
 // Whole milliseconds from 1 to an hour.
@@ -35,6 +48,55 @@ std::uint32_t period_option(const std::string& text) {
                      "\" is neither auto nor whole milliseconds from 1 to 3600000");
   }
   return ms;
+}
+
+FrameRate fps_option(const std::string& text) {
+  const auto rate = parse_frame_rate(text);
+  if (!rate) {
+    throw UsageError("--fps: \"" + text +
+                     "\" is no frame rate; give frames per second from 1 to 1000: a whole number "
+                     "(30), a decimal (59.94) or a fraction (60000/1001)");
+  }
+  return *rate;
+}
+
+int scale_option(const std::string& text) {
+  int scale = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, scale);
+  if (text.empty() || ec != std::errc() || ptr != end || scale < 1 || scale > kMaxScale) {
+    throw UsageError("--scale: \"" + text + "\" is no whole number from 1 to " +
+                     std::to_string(kMaxScale) +
+                     "; the view is drawn at whole multiples of its size (2: 1274 x 420)");
+  }
+  return scale;
+}
+
+std::optional<std::int32_t> range_end(std::string_view text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// "window" or "LOW:HIGH", whole numbers with LOW below HIGH.
+ValueScale range_option(const std::string& text) {
+  if (text == "window") {
+    return {};
+  }
+  const std::size_t colon = text.find(':');
+  const std::string_view whole(text);
+  const auto low = range_end(whole.substr(0, colon));
+  const auto high = colon == std::string::npos ? std::nullopt : range_end(whole.substr(colon + 1));
+  if (!low || !high || *low >= *high) {
+    throw UsageError("--range: \"" + text +
+                     "\" is neither window nor MIN:MAX, the whole values at the two ends of "
+                     "travel with MIN below MAX (988:2012)");
+  }
+  return {ValueScale::Kind::range, *low, *high};
 }
 
 std::array<bool, kChannelCount> reversed_axes(const std::string& list) {
@@ -93,6 +155,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   std::string background = "picture";
   std::string period = "100";
   std::string timing = "uniform";
+  std::string fps = "30";
+  std::string scale = "1";
+  std::string range;
   bool no_reverse = false;
   std::array<std::string, kChannelCount> columns;
 
@@ -125,8 +190,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
                  "time stamp of the Time column")
       ->check(CLI::IsMember({"uniform", "log"}))
       ->capture_default_str();
-  app.add_option("--fps", o.fps, "frames per second")
-      ->check(CLI::Range(1, 1000))
+  app.add_option("--fps", fps,
+                 "frames per second, 1 to 1000: whole (30), decimal (59.94) or a fraction "
+                 "(60000/1001)")
       ->capture_default_str();
   app.add_option("--from", from, "start time: seconds or mm:ss,d as the window shows it");
   app.add_option("--to", to, "end time: seconds or mm:ss,d as the window shows it");
@@ -136,9 +202,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       ->capture_default_str();
   app.add_option("--background", background, "picture, transparent or #RRGGBB")
       ->capture_default_str();
-  app.add_option("--scale", o.scale, "whole scale of the view, 1 to 8")
-      ->check(CLI::Range(1, kMaxScale))
-      ->capture_default_str();
+  app.add_option("--scale", scale, "whole scale of the view, 1 to 8")->capture_default_str();
   app.add_option("--codec", o.codec, "FFmpeg encoder instead of the type's own");
   app.add_option("--crf", o.crf, "constant quality of the encoder (lower is better)")
       ->check(CLI::Range(0, 63));
@@ -147,6 +211,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       ->capture_default_str();
   app.add_flag("-q,--quiet", o.quiet, "no progress, only errors");
   app.add_flag("--verbose", o.verbose, "FFmpeg's own messages as well");
+  app.add_option("--range", range,
+                 "MIN:MAX, the values at the two ends of every stick's travel, or window: the "
+                 "window's scale (default: per column, 988:2012 for CHn(us), -1024:1024 for Ail "
+                 "Ele Rud Thr, else the window's)");
 
   CommandLine result;
   try {
@@ -175,6 +243,11 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       o.period_auto = true;
     } else {
       o.period_ms = period_option(period);
+    }
+    o.fps = fps_option(fps);
+    o.scale = scale_option(scale);
+    if (app.count("--range") > 0) {
+      o.range = range_option(range);
     }
     o.timing = timing == "log" ? Timing::log : Timing::uniform;
     o.interpolation = interpolation == "linear" ? Interpolation::linear : Interpolation::none;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "export/values.h"
+
 namespace davrinex::exporter {
 
 struct RecordPosition {
@@ -44,11 +46,11 @@ class Timeline {
 };
 
 // The frames of an output: frame k shows the moment from_ms + k x 1000 / fps,
-// for every such moment before to_ms.
+// for every such moment before to_ms, with the rate an exact fraction.
 struct FrameClock {
   std::int64_t from_ms = 0;
   std::int64_t to_ms = 0;
-  int fps = 30;
+  FrameRate fps;
 
   std::int64_t frame_count() const;
   // Exact whenever the moment is a whole number of milliseconds.

@@ -69,6 +69,27 @@ struct VideoChoice {
   bool alpha = false;
 };
 
+// How a column's values become stick deflections: the window's scale, or
+// a range whose ends give full travel (values beyond clamp to the ends).
+struct ValueScale {
+  enum class Kind { window, range };
+  Kind kind = Kind::window;
+  std::int32_t low = 0;   // for a range: the value at one end of travel
+  std::int32_t high = 0;  // and at the other, above low
+  friend bool operator==(const ValueScale&, const ValueScale&) = default;
+};
+
+// A frame rate as an exact fraction of frames per second, e.g. 60000/1001;
+// a whole number converts to its rate.
+struct FrameRate {
+  constexpr FrameRate() = default;
+  constexpr FrameRate(std::int64_t frames, std::int64_t seconds = 1)  // NOLINT: whole rates
+      : num(frames), den(seconds) {}
+  std::int64_t num = 30;
+  std::int64_t den = 1;
+  friend bool operator==(const FrameRate&, const FrameRate&) = default;
+};
+
 struct Options {
   std::vector<std::string> inputs;
   std::string output;               // "-": raw RGBA frames on standard output
@@ -79,7 +100,7 @@ struct Options {
   std::uint32_t period_ms = 100;
   bool period_auto = false;  // the period is the median step of each log's Time column
   Timing timing = Timing::uniform;
-  int fps = 30;
+  FrameRate fps;
   std::optional<std::int64_t> from_ms;
   std::optional<std::int64_t> to_ms;
   Interpolation interpolation = Interpolation::none;
@@ -89,7 +110,9 @@ struct Options {
   std::optional<int> crf;
   int jobs = 1;
   bool quiet = false;
-  bool verbose = false;  // FFmpeg's own messages too
+  bool verbose = false;              // FFmpeg's own messages too
+  std::optional<ValueScale> range;  // --range for every axis; none: each column's own
+  char decimal_separator = ',';     // of the window's read-out, for times in messages
 };
 
 }  // namespace davrinex::exporter

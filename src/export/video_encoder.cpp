@@ -104,6 +104,12 @@ bool keeps_alpha(AVPixelFormat format) {
   return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
 }
 
+// A format of luma and colour difference planes, as against RGB.
+bool is_yuv(AVPixelFormat format) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_RGB) == 0 && d->nb_components >= 3;
+}
+
 FrameSize size_for(AVPixelFormat format, FrameSize size) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
   if (d == nullptr) {
@@ -325,15 +331,21 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
   c.width = size.width;
   c.height = size.height;
   c.pix_fmt = pixels;
-  c.time_base = AVRational{1, settings.fps};
-  c.framerate = AVRational{settings.fps, 1};
-  c.gop_size = settings.fps * 2;
+  // One tick of the time base per frame, so that frame k lies at exactly
+  // k x den / num seconds and the container is told the exact rate.
+  const AVRational rate =
+      av_make_q(static_cast<int>(settings.fps.num), static_cast<int>(settings.fps.den));
+  c.time_base = av_inv_q(rate);
+  c.framerate = rate;
+  c.gop_size = std::max(1, static_cast<int>(2 * settings.fps.num / settings.fps.den));
   c.thread_count = 0;  // as many as the encoder finds useful
-  if (!keeps_alpha(pixels) && av_pix_fmt_desc_get(pixels) != nullptr &&
-      (av_pix_fmt_desc_get(pixels)->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
-    // What libswscale's conversion from RGB produces.
+  if (is_yuv(pixels)) {
+    // What the conversion from RGB produces (see make_picture): BT.709, as
+    // the HD flight videos that the overlay goes onto, in limited range.
     c.color_range = AVCOL_RANGE_MPEG;
-    c.colorspace = AVCOL_SPC_SMPTE170M;
+    c.colorspace = AVCOL_SPC_BT709;
+    c.color_primaries = AVCOL_PRI_BT709;
+    c.color_trc = AVCOL_TRC_BT709;
   }
   if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
     c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -359,6 +371,7 @@ void VideoEncoder::State::add_stream() {
   }
   stream->time_base = codec->time_base;
   stream->avg_frame_rate = codec->framerate;
+  stream->r_frame_rate = codec->framerate;
   check(avcodec_parameters_from_context(stream->codecpar, codec), "stream");
 }
 
@@ -405,6 +418,19 @@ VideoEncoder::make_picture() const {
                      s.pixels, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   if (picture->scaler == nullptr) {
     throw EncoderError(std::string("no conversion to ") + av_get_pix_fmt_name(s.pixels));
+  }
+  if (is_yuv(s.pixels)) {
+    // Full-range RGB to limited-range YUV with the BT.709 matrix, as the
+    // stream is tagged.
+    // Some encoders (ProRes) write the tags of each frame rather than the
+    // stream's.
+    picture->frame->color_range = AVCOL_RANGE_MPEG;
+    picture->frame->colorspace = AVCOL_SPC_BT709;
+    picture->frame->color_primaries = AVCOL_PRI_BT709;
+    picture->frame->color_trc = AVCOL_TRC_BT709;
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    check(sws_setColorspaceDetails(picture->scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16),
+          std::string("conversion to BT.709 ") + av_get_pix_fmt_name(s.pixels));
   }
   return picture;
 }

@@ -37,9 +37,9 @@ struct VideoSettings {
   std::string path;       // where the bytes go (a temporary name beside it)
   VideoChoice choice;
   std::optional<int> crf;  // for encoders that have one
-  int fps = 30;
-  FrameSize size;        // rounded up to what the pixel format needs
-  bool verbose = false;  // FFmpeg's own messages on standard error
+  FrameRate fps;           // exact: the stream's time base is one frame
+  FrameSize size;          // rounded up to what the pixel format needs
+  bool verbose = false;    // FFmpeg's own messages on standard error
 };
 
 class VideoEncoder {

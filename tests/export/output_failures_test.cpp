@@ -22,6 +22,7 @@ extern "C" {
 #include <vector>
 
 #include "export/overlay.h"
+#include "saved_mapping.h"
 #include "support/text_files.h"
 
 namespace davrinex::exporter {
@@ -187,10 +188,11 @@ class OutputFailuresTest : public ::testing::Test {
     std::string log = "Time;Roll;Nick;Yaw;Gas\r\n";
     for (int r = 0; r < 60; ++r) {
       log += std::to_string(r) + ";" + std::to_string(1000 + r * 37 % 1000) + ";" +
-             std::to_string(1000 + r * 53 % 1000) + ";1500;" +
-             std::to_string(1000 + r * 11 % 1000) + "\r\n";
+             std::to_string(1000 + r * 53 % 1000) + ";" + std::to_string(1000 + r * 29 % 1000) +
+             ";" + std::to_string(1000 + r * 11 % 1000) + "\r\n";
     }
     write_text(dir_ / "moving.csv", log);
+    write_text(dir_ / "config" / "davrinex" / "registry.reg", kShortMapping);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -311,7 +313,7 @@ TEST_F(OutputFailuresTest, ALinkToNothingIsRefusedBeforeAnythingIsWritten) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"f_03.png", "link.mkv", "moving.csv"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"config", "f_03.png", "link.mkv", "moving.csv"}));
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.mkv"));
 }
 
