@@ -78,6 +78,12 @@ PipelineEnd render_raw(const Job& job, const OutputContext& context, Progress& p
       context.stop);
 }
 
+struct PngSlot {
+  OverlayFrame frame;
+  bool repeat = false;  // the frame shows what the one before shows
+  std::vector<std::uint8_t> file;
+};
+
 PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext& context,
                        Progress& progress) {
   const Options& options = context.options;
@@ -98,15 +104,30 @@ PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext
       options.background.kind == BackgroundKind::transparent ? PngChannels::rgba : PngChannels::rgb;
   const OverlayRenderer renderer = view_renderer(context);
   const Sharing share = sharing(options, renderer.size(), 1, 1);
-  std::vector<OverlayFrame> slots(share.slots);
-  return run_ordered<OverlayFrame>(
+  std::vector<PngSlot> slots(share.slots);
+  // The file of the last frame drawn: a frame that shows the same as the
+  // one before is these bytes again, neither drawn nor encoded.
+  std::vector<std::uint8_t> last;
+  // The workers draw and encode; the files are written here, in frame
+  // order, so that a failure leaves frames 0..k on disk and none after.
+  return run_ordered<PngSlot>(
       count, workers(options), share.batch, slots,
-      [&](std::int64_t frame, OverlayFrame& slot) {
-        renderer.render(job.sample(frame), slot);
-        write_file(folder / frame_file(pattern, frame), encode_png(slot.pixels, channels),
-                   overwrite);
+      [&](std::int64_t frame, PngSlot& slot) {
+        const StickSample values = job.sample(frame);
+        slot.repeat = frame > 0 && values == job.sample(frame - 1);
+        if (!slot.repeat) {
+          renderer.render(values, slot.frame);
+          slot.file = encode_png(slot.frame.pixels, channels);
+        }
       },
-      [&](std::int64_t frame, OverlayFrame&) { progress.update(frame + 1); }, context.stop);
+      [&](std::int64_t frame, PngSlot& slot) {
+        if (!slot.repeat) {
+          last.swap(slot.file);
+        }
+        write_file(folder / frame_file(pattern, frame), last, overwrite);
+        progress.update(frame + 1);
+      },
+      context.stop);
 }
 
 #ifdef DAVRINEX_EXPORT_VIDEO

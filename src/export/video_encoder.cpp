@@ -12,7 +12,9 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <utility>
 
 namespace davrinex::exporter {
 namespace {
@@ -38,8 +40,10 @@ std::string lower_extension(const std::string& file_name) {
 
 // What the program knows of each encoder, one row each: the file types
 // whose default it is, its pixel formats without and with alpha, whether
-// it runs at constant quality alone (no bit rate), and its tuning as
-// FFmpeg's "name=value:name=value" options.
+// it runs at constant quality alone (no bit rate), its tuning as FFmpeg's
+// "name=value:name=value" options, and whether it codes each frame on its
+// own (every frame a key frame, no state carried between them), so that a
+// repeated frame can be the packet before once more.
 struct KnownEncoder {
   std::string_view name;
   std::array<std::string_view, 2> default_for;  // "" for none
@@ -47,17 +51,18 @@ struct KnownEncoder {
   AVPixelFormat alpha;
   bool quality_only;
   const char* tuning;
+  bool standalone_frames;
 };
 // clang-format off
 constexpr std::array<KnownEncoder, 5> kEncoders = {{
-    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast"},
+    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast", false},
     // Constant quality rather than libvpx's default bit rate, at a speed
     // that keeps up with the renderer.
     {"libvpx-vp9", {".webm"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVA420P, true,
-     "crf=31:deadline=good:cpu-used=4:row-mt=1"},
-    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444"},
-    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, ""},
-    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, ""},
+     "crf=31:deadline=good:cpu-used=4:row-mt=1", false},
+    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444", true},
+    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, "", true},
+    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, "", true},
 }};
 // clang-format on
 
@@ -103,6 +108,16 @@ FrameSize size_for(AVPixelFormat format, FrameSize size) {
   const int w = (1 << d->log2_chroma_w) - 1;
   const int h = (1 << d->log2_chroma_h) - 1;
   return {(size.width + w) & ~w, (size.height + h) & ~h};
+}
+
+// Whether the encoder codes each frame alone: the known encoders' own say,
+// or FFmpeg's for the others.
+bool standalone_frames(const AVCodec* codec) {
+  if (const KnownEncoder* known = known_encoder(codec->name)) {
+    return known->standalone_frames;
+  }
+  const AVCodecDescriptor* d = avcodec_descriptor_get(codec->id);
+  return d != nullptr && (d->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
 }
 
 const AVCodec* find_encoder(const std::string& name) {
@@ -169,6 +184,15 @@ struct VideoEncoder::State {
   AVFrame* last = nullptr;  // a reference to the frame encoded last
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
   FrameSize size;
+  // With an encoder of standalone frames a repeat is not encoded: the
+  // packet written last goes again with the repeat's time stamp. The
+  // encoder may hold frames back (frame threads), so a repeat waits for
+  // the packet of the frame it repeats: `waiting` holds each frame sent
+  // whose packet has not come out, with the count of repeats after it.
+  bool reuse_packets = false;
+  AVPacket* previous = nullptr;  // the packet written last, in the encoder's time base
+  AVPacket* copy = nullptr;
+  std::deque<std::pair<std::int64_t, std::int64_t>> waiting;
 
   ~State() {
     if (format != nullptr) {
@@ -179,6 +203,8 @@ struct VideoEncoder::State {
     }
     avcodec_free_context(&codec);
     av_packet_free(&packet);
+    av_packet_free(&previous);
+    av_packet_free(&copy);
     av_frame_free(&last);
   }
 
@@ -197,10 +223,36 @@ struct VideoEncoder::State {
         return;
       }
       check(status, "encoding");
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      check(av_interleaved_write_frame(format, packet), "writing");
+      if (!reuse_packets) {
+        write(packet);
+        continue;
+      }
+      av_packet_unref(previous);
+      check(av_packet_ref(previous, packet), "encoding");
+      write(packet);
+      if (!waiting.empty()) {
+        const auto [frame, repeats] = waiting.front();
+        waiting.pop_front();
+        for (std::int64_t i = 1; i <= repeats; ++i) {
+          write_previous(frame + i);
+        }
+      }
     }
+  }
+
+  // Writes a packet of the encoder's time base; it is empty after.
+  void write(AVPacket* p) {
+    av_packet_rescale_ts(p, codec->time_base, stream->time_base);
+    p->stream_index = stream->index;
+    check(av_interleaved_write_frame(format, p), "writing");
+  }
+
+  // Writes the packet written last again, as `frame`.
+  void write_previous(std::int64_t frame) {
+    check(av_packet_ref(copy, previous), "encoding");
+    copy->pts = frame;
+    copy->dts = frame;
+    write(copy);
   }
 };
 
@@ -211,8 +263,11 @@ void VideoEncoder::State::open_container(const std::string& file_name) {
 void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings& settings) {
   codec = avcodec_alloc_context3(encoder);
   packet = av_packet_alloc();
+  previous = av_packet_alloc();
+  copy = av_packet_alloc();
   last = av_frame_alloc();
-  if (codec == nullptr || packet == nullptr || last == nullptr) {
+  if (codec == nullptr || packet == nullptr || previous == nullptr || copy == nullptr ||
+      last == nullptr) {
     throw EncoderError("encoder: out of memory");
   }
   AVCodecContext& c = *codec;
@@ -221,7 +276,9 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
   c.pix_fmt = pixels;
   c.time_base = AVRational{1, settings.fps};
   c.framerate = AVRational{settings.fps, 1};
-  c.gop_size = settings.fps * 2;
+  reuse_packets = standalone_frames(encoder);
+  // Every frame a key frame where frames stand alone (FFV1's intra setting).
+  c.gop_size = reuse_packets ? 1 : settings.fps * 2;
   c.thread_count = 0;  // as many as the encoder finds useful
   if (!keeps_alpha(pixels) && av_pix_fmt_desc_get(pixels) != nullptr &&
       (av_pix_fmt_desc_get(pixels)->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
@@ -315,6 +372,9 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture) const {
 void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
   State& s = *state_;
   picture.frame->pts = frame;
+  if (s.reuse_packets) {
+    s.waiting.emplace_back(frame, 0);
+  }
   av_frame_unref(s.last);
   check(av_frame_ref(s.last, picture.frame), "frame");
   check(avcodec_send_frame(s.codec, s.last), "encoding");
@@ -325,6 +385,14 @@ void VideoEncoder::repeat(std::int64_t frame) {
   State& s = *state_;
   if (s.last->buf[0] == nullptr) {
     throw EncoderError("encoding: no frame to repeat");
+  }
+  if (s.reuse_packets) {
+    if (s.waiting.empty()) {
+      s.write_previous(frame);
+    } else {
+      ++s.waiting.back().second;
+    }
+    return;
   }
   // The picture's buffer is shared, not copied; its slot gets a fresh one
   // before it is written again (see convert).
