@@ -25,28 +25,10 @@ int workers(const Options& options) {
   return std::max(options.jobs, 1);
 }
 
-// How the frames of an output are shared out: frames a worker takes at a
-// time, and the ring of slots they are made in. Two batches a worker keep
-// every worker busy while the consumer catches up, within a memory budget
-// for large frames. Frames that cost microseconds (raw output) go in
-// batches; frames that cost milliseconds (PNG, video) one by one.
-struct Sharing {
-  int batch = 1;
-  std::size_t slots = 1;
-};
 Sharing sharing(const Options& options, FrameSize size, std::size_t copies, int max_batch) {
-  constexpr std::size_t kBudget = std::size_t{512} << 20;
-  const std::size_t frame_bytes = std::max<std::size_t>(
-      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4 * copies, 1);
-  const auto n = static_cast<std::size_t>(workers(options));
-  const std::size_t affordable = kBudget / frame_bytes;
-  Sharing result;
-  result.batch = static_cast<int>(
-      std::clamp<std::size_t>(affordable / (2 * (n + 1)), 1, static_cast<std::size_t>(max_batch)));
-  const auto batch = static_cast<std::size_t>(result.batch);
-  const std::size_t slots = std::max(batch * (n + 1), std::min(2 * n * batch + 2, affordable));
-  result.slots = (slots + batch - 1) / batch * batch;  // whole batches
-  return result;
+  const std::size_t frame_bytes =
+      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4 * copies;
+  return share_frames(workers(options), frame_bytes, max_batch);
 }
 
 // The renderer of the frames of the stick view at the options' scale.
@@ -237,6 +219,20 @@ void make_folder_of(const std::string& path) {
 }
 
 }  // namespace
+
+Sharing share_frames(int jobs, std::size_t frame_bytes, int max_batch) {
+  const auto n = static_cast<std::size_t>(std::max(jobs, 1));
+  const std::size_t affordable =
+      std::max<std::size_t>(kSlotBudget / std::max<std::size_t>(frame_bytes, 1), 1);
+  Sharing result;
+  result.batch = static_cast<int>(std::clamp<std::size_t>(
+      affordable / (2 * (n + 1)), 1, static_cast<std::size_t>(std::max(max_batch, 1))));
+  const auto batch = static_cast<std::size_t>(result.batch);
+  // Two batches a worker, within the budget: whole batches, at least one.
+  const std::size_t wanted = (2 * n * batch + 2 + batch - 1) / batch;
+  result.slots = std::max<std::size_t>(std::min(wanted, affordable / batch), 1) * batch;
+  return result;
+}
 
 PipelineEnd write_output(const Job& job, const OutputTarget& target, const OutputContext& context,
                          Progress& progress) {

@@ -14,6 +14,7 @@ extern "C" {
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 namespace davrinex::exporter {
@@ -43,7 +44,10 @@ std::string lower_extension(const std::string& file_name) {
 // it runs at constant quality alone (no bit rate), its tuning as FFmpeg's
 // "name=value:name=value" options, and whether it codes each frame on its
 // own (every frame a key frame, no state carried between them), so that a
-// repeated frame can be the packet before once more.
+// repeated frame can be the packet before once more. Large frames: an
+// option and its value for frames so large that the encoder's own frame
+// buffers, one set per frame it holds, would outgrow kEncoderBudget; ""
+// for none.
 struct KnownEncoder {
   std::string_view name;
   std::array<std::string_view, 2> default_for;  // "" for none
@@ -52,17 +56,23 @@ struct KnownEncoder {
   bool quality_only;
   const char* tuning;
   bool standalone_frames;
+  std::array<const char*, 2> large_frames;
 };
+// What an encoder may hold in frame buffers of its own, roughly.
+constexpr double kEncoderBudget = 256.0 * (1 << 20);
 // clang-format off
 constexpr std::array<KnownEncoder, 5> kEncoders = {{
-    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast", false},
+    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast", false,
+     // Threads on slices of one frame, and no look-ahead: frame threads
+     // and a look-ahead of 30 hold some 60 frames at once.
+     {"x264-params", "sliced-threads=1:rc-lookahead=0"}},
     // Constant quality rather than libvpx's default bit rate, at a speed
     // that keeps up with the renderer.
     {"libvpx-vp9", {".webm"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVA420P, true,
-     "crf=31:deadline=good:cpu-used=4:row-mt=1", false},
-    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444", true},
-    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, "", true},
-    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, "", true},
+     "crf=31:deadline=good:cpu-used=4:row-mt=1", false, {"", ""}},
+    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444", true, {"", ""}},
+    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, "", true, {"", ""}},
+    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, "", true, {"", ""}},
 }};
 // clang-format on
 
@@ -294,6 +304,13 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
       c.bit_rate = 0;
     }
     av_opt_set_from_string(c.priv_data, known->tuning, nullptr, "=", ":");
+    // Frame threads, one a core and a half, with 30 frames of look-ahead
+    // and a few for reference; some 6 bytes a pixel each.
+    const double held = 1.5 * std::max(1u, std::thread::hardware_concurrency()) + 38;
+    if (*known->large_frames[0] != '\0' &&
+        held * 6 * static_cast<double>(size.width) * size.height > kEncoderBudget) {
+      av_opt_set(c.priv_data, known->large_frames[0], known->large_frames[1], 0);
+    }
   }
   if (settings.crf) {
     if (av_opt_set_int(c.priv_data, "crf", *settings.crf, 0) < 0) {
