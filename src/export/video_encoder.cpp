@@ -191,7 +191,7 @@ struct VideoEncoder::State {
   AVCodecContext* codec = nullptr;
   AVStream* stream = nullptr;
   AVPacket* packet = nullptr;
-  AVFrame* last = nullptr;  // a reference to the frame encoded last
+  AVFrame* last = nullptr;  // a copy of the frame encoded last, to repeat
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
   FrameSize size;
   // With an encoder of standalone frames a repeat is not encoded: the
@@ -391,19 +391,33 @@ void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
   picture.frame->pts = frame;
   if (s.reuse_packets) {
     s.waiting.emplace_back(frame, 0);
+    check(avcodec_send_frame(s.codec, picture.frame), "encoding");
+    s.drain();
+    return;
   }
-  av_frame_unref(s.last);
-  check(av_frame_ref(s.last, picture.frame), "frame");
+  // A copy of its own for repeats: a reference to the picture would keep
+  // its slot's buffer, which the next conversion would then replace by a
+  // fresh one, and the churn of large buffers grows the heap.
+  if (s.last->buf[0] == nullptr) {
+    s.last->format = picture.frame->format;
+    s.last->width = picture.frame->width;
+    s.last->height = picture.frame->height;
+    check(av_frame_get_buffer(s.last, 0), "frame");
+  } else {
+    check(av_frame_make_writable(s.last), "frame");
+  }
+  check(av_frame_copy(s.last, picture.frame), "frame");
+  check(av_frame_copy_props(s.last, picture.frame), "frame");
   check(avcodec_send_frame(s.codec, s.last), "encoding");
   s.drain();
 }
 
 void VideoEncoder::repeat(std::int64_t frame) {
   State& s = *state_;
-  if (s.last->buf[0] == nullptr) {
-    throw EncoderError("encoding: no frame to repeat");
-  }
   if (s.reuse_packets) {
+    if (s.waiting.empty() && s.previous->buf == nullptr) {
+      throw EncoderError("encoding: no frame to repeat");
+    }
     if (s.waiting.empty()) {
       s.write_previous(frame);
     } else {
@@ -411,8 +425,9 @@ void VideoEncoder::repeat(std::int64_t frame) {
     }
     return;
   }
-  // The picture's buffer is shared, not copied; its slot gets a fresh one
-  // before it is written again (see convert).
+  if (s.last->buf[0] == nullptr) {
+    throw EncoderError("encoding: no frame to repeat");
+  }
   s.last->pts = frame;
   check(avcodec_send_frame(s.codec, s.last), "encoding");
   s.drain();
