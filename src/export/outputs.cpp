@@ -42,12 +42,15 @@ Overwrite overwrite_of(const Options& options) {
   return options.force ? Overwrite::yes : Overwrite::no;
 }
 
+// Raw frames are drawn on one thread: one slot drawn again in place takes
+// a few microseconds a frame (only the knobs move), less than writing it,
+// while a ring of slots for workers to share is drawn whole, out of the
+// cache, and handed between threads.
 PipelineEnd render_raw(const Job& job, const OutputContext& context, Progress& progress) {
   const OverlayRenderer renderer = view_renderer(context);
-  const Sharing share = sharing(context.options, renderer.size(), 1, 16);
-  std::vector<OverlayFrame> slots(share.slots);
+  std::vector<OverlayFrame> slots(1);
   return run_ordered<OverlayFrame>(
-      job.clock.frame_count(), workers(context.options), share.batch, slots,
+      job.clock.frame_count(), 1, 1, slots,
       [&](std::int64_t frame, OverlayFrame& slot) { renderer.render(job.sample(frame), slot); },
       [&](std::int64_t frame, OverlayFrame& slot) {
         const RgbaFrame& pixels = slot.pixels;
