@@ -148,6 +148,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_flag("-q,--quiet", o.quiet, "no progress, only errors");
+  app.add_flag("--vfr", o.vfr,
+               "videos at a variable frame rate: a frame that repeats the one before is not "
+               "written, the one before lasts longer");
 
   CommandLine result;
   try {

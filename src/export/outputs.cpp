@@ -189,6 +189,7 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
   settings.choice = *target.video;
   settings.crf = options.crf;
   settings.fps = options.fps;
+  settings.vfr = options.vfr;
   settings.size = video_frame_size(settings.choice, view_size(options.scale));
   PipelineEnd end = PipelineEnd::done;
   {

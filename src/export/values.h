@@ -88,6 +88,7 @@ struct Options {
   std::optional<int> crf;
   int jobs = 1;
   bool quiet = false;
+  bool vfr = false;  // videos: each distinct frame once, lasting until the next
 };
 
 }  // namespace davrinex::exporter

@@ -14,6 +14,7 @@ extern "C" {
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <thread>
 #include <utility>
 
@@ -203,6 +204,13 @@ struct VideoEncoder::State {
   AVPacket* previous = nullptr;  // the packet written last, in the encoder's time base
   AVPacket* copy = nullptr;
   std::deque<std::pair<std::int64_t, std::int64_t>> waiting;
+  // At a variable frame rate a packet waits until its frame's duration is
+  // known, the start of the next frame sent (or the end).
+  bool vfr = false;
+  std::int64_t last_start = -1;                    // the frame sent last
+  std::int64_t end = 0;                            // the frame after the last sent or repeated
+  std::map<std::int64_t, std::int64_t> durations;  // by frame, while its packet waits
+  std::deque<AVPacket*> held;                      // packets in the order they came
 
   ~State() {
     if (format != nullptr) {
@@ -216,6 +224,9 @@ struct VideoEncoder::State {
     av_packet_free(&previous);
     av_packet_free(&copy);
     av_frame_free(&last);
+    for (AVPacket*& p : held) {
+      av_packet_free(&p);
+    }
   }
 
   // The steps of opening, in order, as FFmpeg's own muxing example takes
@@ -233,6 +244,16 @@ struct VideoEncoder::State {
         return;
       }
       check(status, "encoding");
+      if (vfr) {
+        AVPacket* p = av_packet_clone(packet);
+        av_packet_unref(packet);
+        if (p == nullptr) {
+          throw EncoderError("encoding: out of memory");
+        }
+        held.push_back(p);
+        write_held();
+        continue;
+      }
       if (!reuse_packets) {
         write(packet);
         continue;
@@ -255,6 +276,22 @@ struct VideoEncoder::State {
     av_packet_rescale_ts(p, codec->time_base, stream->time_base);
     p->stream_index = stream->index;
     check(av_interleaved_write_frame(format, p), "writing");
+  }
+
+  // Writes the packets held whose frames' durations are known, in order.
+  void write_held() {
+    while (!held.empty()) {
+      const auto duration = durations.find(held.front()->pts);
+      if (duration == durations.end()) {
+        return;
+      }
+      AVPacket* p = held.front();
+      held.pop_front();
+      p->duration = duration->second;
+      durations.erase(duration);
+      write(p);
+      av_packet_free(&p);
+    }
   }
 
   // Writes the packet written last again, as `frame`.
@@ -286,9 +323,10 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
   c.pix_fmt = pixels;
   c.time_base = AVRational{1, settings.fps};
   c.framerate = AVRational{settings.fps, 1};
-  reuse_packets = standalone_frames(encoder);
+  vfr = settings.vfr;
+  reuse_packets = standalone_frames(encoder) && !vfr;
   // Every frame a key frame where frames stand alone (FFV1's intra setting).
-  c.gop_size = reuse_packets ? 1 : settings.fps * 2;
+  c.gop_size = standalone_frames(encoder) ? 1 : settings.fps * 2;
   c.thread_count = 0;  // as many as the encoder finds useful
   if (!keeps_alpha(pixels) && av_pix_fmt_desc_get(pixels) != nullptr &&
       (av_pix_fmt_desc_get(pixels)->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
@@ -389,10 +427,21 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture) const {
 void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
   State& s = *state_;
   picture.frame->pts = frame;
-  if (s.reuse_packets) {
-    s.waiting.emplace_back(frame, 0);
+  if (s.vfr) {
+    if (s.last_start >= 0) {
+      s.durations[s.last_start] = frame - s.last_start;
+    }
+    s.last_start = frame;
+    s.end = frame + 1;
+  }
+  if (s.reuse_packets || s.vfr) {
+    // No picture kept for repeats.
+    if (s.reuse_packets) {
+      s.waiting.emplace_back(frame, 0);
+    }
     check(avcodec_send_frame(s.codec, picture.frame), "encoding");
     s.drain();
+    s.write_held();
     return;
   }
   // A copy of its own for repeats: a reference to the picture would keep
@@ -414,6 +463,13 @@ void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
 
 void VideoEncoder::repeat(std::int64_t frame) {
   State& s = *state_;
+  if (s.vfr) {
+    if (s.last_start < 0) {
+      throw EncoderError("encoding: no frame to repeat");
+    }
+    s.end = frame + 1;
+    return;
+  }
   if (s.reuse_packets) {
     if (s.waiting.empty() && s.previous->buf == nullptr) {
       throw EncoderError("encoding: no frame to repeat");
@@ -435,8 +491,12 @@ void VideoEncoder::repeat(std::int64_t frame) {
 
 void VideoEncoder::finish() {
   State& s = *state_;
+  if (s.vfr && s.last_start >= 0) {
+    s.durations[s.last_start] = s.end - s.last_start;
+  }
   check(avcodec_send_frame(s.codec, nullptr), "encoding");
   s.drain();
+  s.write_held();
   check(av_write_trailer(s.format), "writing the index");
   check(avio_closep(&s.format->pb), "closing the file");
 }

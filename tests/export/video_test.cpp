@@ -301,5 +301,40 @@ TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
   }
 }
 
+// At a variable frame rate each distinct frame is written once, at its own
+// start, and the video lasts as long as at the constant rate.
+TEST_F(VideoTest, VariableFrameRateWritesEachDistinctFrameOnceAtItsStart) {
+  // Four records, the second and third alike: three distinct frames.
+  std::ofstream(dir_ / "log.csv", std::ios::binary)
+      << "Time;Roll;Nick;Yaw;Gas\r\n0;1500;1500;1500;440\r\n1;2000;1000;1500;900\r\n"
+         "2;2000;1000;1500;900\r\n3;1000;2000;1800;1200\r\n";
+  for (const char* file : {"a.mp4", "b.webm", "c.mov", "d.mkv"}) {
+    for (const int jobs : {1, 4}) {
+      Options options;
+      options.output = (dir_ / file).string();
+      options.force = true;
+      options.fps = 60;
+      options.vfr = true;
+      options.jobs = jobs;
+      ASSERT_EQ(render(options), 0) << file;
+      std::vector<Packet> packets = read_packets(options.output, options.fps);
+      std::sort(packets.begin(), packets.end(),
+                [](const Packet& a, const Packet& b) { return a.pts < b.pts; });
+      std::vector<std::int64_t> starts;
+      for (const Packet& p : packets) {
+        starts.push_back(p.pts);
+      }
+      EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 6, 18})) << file;
+      AVFormatContext* format = nullptr;
+      ASSERT_EQ(avformat_open_input(&format, options.output.c_str(), nullptr, nullptr), 0);
+      avformat_find_stream_info(format, nullptr);
+      EXPECT_EQ(av_rescale(format->duration, options.fps, AV_TIME_BASE), 24) << file;
+      avformat_close_input(&format);
+      const Decoded decoded = decode_video(options.output);
+      EXPECT_EQ(decoded.frames.size(), 3u) << file;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace davrinex::exporter
