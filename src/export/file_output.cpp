@@ -65,6 +65,32 @@ void publish_file(const fs::path& temporary, const fs::path& final_name, Overwri
   }
 }
 
+bool link_file(const fs::path& existing, const fs::path& final_name, Overwrite overwrite) {
+  // Replacing goes through a temporary name, so that the old file stays
+  // until the new name is there.
+  const fs::path name = overwrite == Overwrite::yes ? temporary_name(final_name) : final_name;
+  std::error_code error;
+  if (overwrite == Overwrite::yes) {
+    fs::remove(name, error);
+  }
+  fs::create_hard_link(existing, name, error);
+  if (error == std::errc::file_exists) {
+    throw exists_error(final_name);
+  }
+  if (error == std::errc::operation_not_supported || error == std::errc::operation_not_permitted ||
+      error == std::errc::cross_device_link || error == std::errc::too_many_links ||
+      error == std::errc::function_not_supported) {
+    return false;
+  }
+  if (error) {
+    throw OutputError(final_name.string() + ": " + error.message());
+  }
+  if (overwrite == Overwrite::yes) {
+    publish_file(name, final_name, overwrite);
+  }
+  return true;
+}
+
 void write_file(const fs::path& final_name, std::span<const std::uint8_t> bytes,
                 Overwrite overwrite) {
   const fs::path temporary = temporary_name(final_name);

@@ -151,6 +151,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   app.add_flag("--vfr", o.vfr,
                "videos at a variable frame rate: a frame that repeats the one before is not "
                "written, the one before lasts longer");
+  app.add_flag("--copy-repeats", o.copy_repeats,
+               "PNG sequences: a frame that repeats the one before is a copy of its file, not a "
+               "hard link to it");
 
   CommandLine result;
   try {

@@ -63,9 +63,44 @@ PipelineEnd render_raw(const Job& job, const OutputContext& context, Progress& p
       context.stop);
 }
 
+// The frames of a job that differ from the one before, in order (frame 0
+// first), and the frame count after them: the frames from runs[i] to
+// runs[i + 1] - 1 all show what runs[i] shows. Without interpolation most
+// frames repeat their record; those are drawn and encoded once a run, so
+// that the workers share out the runs and a ring of slots holds as many
+// runs as it would hold frames.
+std::vector<std::int64_t> runs_of(const Job& job) {
+  const std::int64_t count = job.clock.frame_count();
+  std::vector<std::int64_t> runs;
+  StickSample before{};
+  for (std::int64_t frame = 0; frame < count; ++frame) {
+    const StickSample values = job.sample(frame);
+    if (frame == 0 || values != before) {
+      runs.push_back(frame);
+    }
+    before = values;
+  }
+  runs.push_back(count);
+  return runs;
+}
+
+// Runs `output(frame)` for each frame of run `run`, as long as no stop is
+// asked; false when one was.
+template <typename Output>
+bool each_frame_of(const std::vector<std::int64_t>& runs, std::int64_t run,
+                   const std::atomic<bool>& stop, Output output) {
+  const auto i = static_cast<std::size_t>(run);
+  for (std::int64_t frame = runs[i]; frame < runs[i + 1]; ++frame) {
+    if (frame > runs[i] && stop.load()) {
+      return false;
+    }
+    output(frame);
+  }
+  return true;
+}
+
 struct PngSlot {
   OverlayFrame frame;
-  bool repeat = false;  // the frame shows what the one before shows
   std::vector<std::uint8_t> file;
 };
 
@@ -90,35 +125,36 @@ PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext
   const OverlayRenderer renderer = view_renderer(context);
   const Sharing share = sharing(options, renderer.size(), 1, 1);
   std::vector<PngSlot> slots(share.slots);
-  // The file of the last frame drawn: a frame that shows the same as the
-  // one before is these bytes again, neither drawn nor encoded.
-  std::vector<std::uint8_t> last;
+  const std::vector<std::int64_t> runs = runs_of(job);
+  // The repeats of a run's first frame are second names of its file (hard
+  // links), or where there are none or --copy-repeats asks, copies.
+  bool links = !options.copy_repeats;
+  bool cut_short = false;
   // The workers draw and encode; the files are written here, in frame
   // order, so that a failure leaves frames 0..k on disk and none after.
-  return run_ordered<PngSlot>(
-      count, workers(options), share.batch, slots,
-      [&](std::int64_t frame, PngSlot& slot) {
-        const StickSample values = job.sample(frame);
-        slot.repeat = frame > 0 && values == job.sample(frame - 1);
-        if (!slot.repeat) {
-          renderer.render(values, slot.frame);
-          slot.file = encode_png(slot.frame.pixels, channels);
-        }
+  const PipelineEnd end = run_ordered<PngSlot>(
+      static_cast<std::int64_t>(runs.size()) - 1, workers(options), share.batch, slots,
+      [&](std::int64_t run, PngSlot& slot) {
+        renderer.render(job.sample(runs[static_cast<std::size_t>(run)]), slot.frame);
+        slot.file = encode_png(slot.frame.pixels, channels);
       },
-      [&](std::int64_t frame, PngSlot& slot) {
-        if (!slot.repeat) {
-          last.swap(slot.file);
-        }
-        write_file(folder / frame_file(pattern, frame), last, overwrite);
-        progress.update(frame + 1);
+      [&](std::int64_t run, PngSlot& slot) {
+        const fs::path first = folder / frame_file(pattern, runs[static_cast<std::size_t>(run)]);
+        cut_short = !each_frame_of(runs, run, context.stop, [&](std::int64_t frame) {
+          const fs::path name = folder / frame_file(pattern, frame);
+          if (name == first || !links || !(links = link_file(first, name, overwrite))) {
+            write_file(name, slot.file, overwrite);
+          }
+          progress.update(frame + 1);
+        });
       },
       context.stop);
+  return cut_short ? PipelineEnd::stopped : end;
 }
 
 #ifdef DAVRINEX_EXPORT_VIDEO
 struct VideoSlot {
   OverlayFrame frame;
-  bool repeat = false;  // the frame shows what the one before shows
   std::unique_ptr<VideoEncoder::Picture, void (*)(VideoEncoder::Picture*)> picture{nullptr,
                                                                                    nullptr};
 };
@@ -135,27 +171,29 @@ PipelineEnd encode_frames(const Job& job, VideoEncoder& encoder, const OutputCon
   for (VideoSlot& slot : slots) {
     slot.picture = encoder.make_picture();
   }
-  const PipelineEnd end = run_ordered<VideoSlot>(
-      job.clock.frame_count(), workers(options), share.batch, slots,
-      [&](std::int64_t frame, VideoSlot& slot) {
-        // Without interpolation most frames repeat their record: those
-        // are neither drawn nor converted again.
-        const StickSample values = job.sample(frame);
-        slot.repeat = frame > 0 && values == job.sample(frame - 1);
-        if (!slot.repeat) {
-          renderer.render(values, slot.frame);
-          encoder.convert(slot.frame.pixels, *slot.picture);
-        }
+  const std::vector<std::int64_t> runs = runs_of(job);
+  bool cut_short = false;
+  PipelineEnd end = run_ordered<VideoSlot>(
+      static_cast<std::int64_t>(runs.size()) - 1, workers(options), share.batch, slots,
+      [&](std::int64_t run, VideoSlot& slot) {
+        renderer.render(job.sample(runs[static_cast<std::size_t>(run)]), slot.frame);
+        encoder.convert(slot.frame.pixels, *slot.picture);
       },
-      [&](std::int64_t frame, VideoSlot& slot) {
-        if (slot.repeat) {
-          encoder.repeat(frame);
-        } else {
-          encoder.encode(*slot.picture, frame);
-        }
-        progress.update(frame + 1);
+      [&](std::int64_t run, VideoSlot& slot) {
+        const std::int64_t first = runs[static_cast<std::size_t>(run)];
+        cut_short = !each_frame_of(runs, run, context.stop, [&](std::int64_t frame) {
+          if (frame == first) {
+            encoder.encode(*slot.picture, frame);
+          } else {
+            encoder.repeat(frame);
+          }
+          progress.update(frame + 1);
+        });
       },
       context.stop);
+  if (cut_short) {
+    end = PipelineEnd::stopped;
+  }
   if (end == PipelineEnd::done) {
     encoder.finish();
   }

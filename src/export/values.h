@@ -88,7 +88,8 @@ struct Options {
   std::optional<int> crf;
   int jobs = 1;
   bool quiet = false;
-  bool vfr = false;  // videos: each distinct frame once, lasting until the next
+  bool vfr = false;           // videos: each distinct frame once, lasting until the next
+  bool copy_repeats = false;  // PNG sequences: a repeated frame's own file, not a link
 };
 
 }  // namespace davrinex::exporter

@@ -457,15 +457,21 @@ std::string frame_name(int frame) {
 }
 
 // At 60 fps each record shows for six frames: the five repeats are the
-// file of the record's first frame, byte for byte.
+// file of the record's first frame, byte for byte: second names of it (hard
+// links), or with --copy-repeats files of their own.
 TEST_F(CommandLineTest, APngSequenceRepeatsTheFileOfARepeatedFrame) {
-  for (const char* jobs : {"1", "4"}) {
-    fs::remove_all(dir_ / "frames");
-    const Outcome r = run(std::string("short.csv -o frames/f_%03d.png --fps 60 -q -j ") + jobs);
+  for (const char* options : {" -j 1", " -j 4", " -j 4 --copy-repeats", " -j 1 --force"}) {
+    if (std::string_view(options).find("--force") == std::string_view::npos) {
+      fs::remove_all(dir_ / "frames");
+    }
+    const Outcome r = run(std::string("short.csv -o frames/f_%03d.png --fps 60 -q") + options);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto files = png_files(dir_ / "frames");
-    ASSERT_EQ(files.size(), 30u);
+    ASSERT_EQ(files.size(), 30u) << options;
+    const bool copies = std::string_view(options).find("copy") != std::string_view::npos;
     for (int frame = 0; frame < 30; ++frame) {
+      EXPECT_EQ(fs::hard_link_count(dir_ / "frames" / frame_name(frame)), copies ? 1u : 6u)
+          << options << ", frame " << frame;
       const std::string& bytes = files.at(frame_name(frame));
       const RgbaFrame image =
           decode_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
