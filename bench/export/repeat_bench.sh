@@ -45,10 +45,13 @@ kinds=(
   "ffv1|out.mkv|-c:v ffv1 -pix_fmt bgr0"
   "h264|out.mp4|-vf pad=638:210 -c:v libx264 -preset fast -pix_fmt yuv420p"
   "vp9|out.webm|-vf pad=638:210 -c:v libvpx-vp9 -crf 31 -b:v 0 -deadline good -cpu-used 4 -row-mt 1 -pix_fmt yuv420p"
+  # The same at a variable frame rate: the older build has no --vfr.
+  "h264-vfr|out.mp4 --vfr|-vf pad=638:210 -c:v libx264 -preset fast -pix_fmt yuv420p"
+  "vp9-vfr|out.webm --vfr|-vf pad=638:210 -c:v libvpx-vp9 -crf 31 -b:v 0 -deadline good -cpu-used 4 -row-mt 1 -pix_fmt yuv420p"
 )
 
 printf 'log %s, first %s s, CPUs %s (%d jobs), median of %d\n\n' "$log" "$seconds" "$cpus" "$jobs" "$runs"
-printf '%-7s %4s %10s %10s %10s %8s %8s\n' kind fps ffmpeg before after bef/ff aft/ff
+printf '%-8s %4s %10s %10s %10s %8s %8s\n' kind fps ffmpeg before after bef/ff aft/ff
 for kind in "${kinds[@]}"; do
   IFS='|' read -r name output ffargs <<< "$kind"
   for fps in 10 60; do
@@ -61,6 +64,10 @@ for kind in "${kinds[@]}"; do
       base+=("$(timed taskset -c "$cpus" ffmpeg -loglevel error -threads "$jobs" -f rawvideo \
         -pix_fmt rgba -s 637x210 -r "$fps" -i "$raw" $ffargs -y "$ffout")")
       for exe in before after; do
+        if [ $exe = before ] && [[ $output == *--vfr* ]]; then
+          old+=(0)
+          continue
+        fi
         rm -rf "$work/o" && mkdir -p "$work/o"
         t=$(timed taskset -c "$cpus" "${!exe}" "$log" --to "$seconds" --fps "$fps" -q -j "$jobs" \
           -o "$work/o/"$output)
@@ -68,7 +75,7 @@ for kind in "${kinds[@]}"; do
       done
     done
     b=$(median "${base[@]}") o=$(median "${old[@]}") n=$(median "${new[@]}")
-    printf '%-7s %4s %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx\n' "$name" "$fps" "$b" "$o" "$n" \
+    printf '%-8s %4s %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx\n' "$name" "$fps" "$b" "$o" "$n" \
       "$(echo "$o / $b" | bc -l)" "$(echo "$n / $b" | bc -l)"
   done
 done

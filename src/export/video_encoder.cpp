@@ -344,9 +344,9 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
     av_opt_set_from_string(c.priv_data, known->tuning, nullptr, "=", ":");
     // Frame threads, one a core and a half, with 30 frames of look-ahead
     // and a few for reference; some 6 bytes a pixel each.
-    const double held = 1.5 * std::max(1u, std::thread::hardware_concurrency()) + 38;
+    const double frames_held = 1.5 * std::max(1u, std::thread::hardware_concurrency()) + 38;
     if (*known->large_frames[0] != '\0' &&
-        held * 6 * static_cast<double>(size.width) * size.height > kEncoderBudget) {
+        frames_held * 6 * static_cast<double>(size.width) * size.height > kEncoderBudget) {
       av_opt_set(c.priv_data, known->large_frames[0], known->large_frames[1], 0);
     }
   }
@@ -445,8 +445,8 @@ void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
     return;
   }
   // A copy of its own for repeats: a reference to the picture would keep
-  // its slot's buffer, which the next conversion would then replace by a
-  // fresh one, and the churn of large buffers grows the heap.
+  // its slot's buffer, which the next conversion into that slot would then
+  // have to replace by a fresh one.
   if (s.last->buf[0] == nullptr) {
     s.last->format = picture.frame->format;
     s.last->width = picture.frame->width;
