@@ -144,6 +144,54 @@ void publish_file(const fs::path& temporary, const fs::path& final_name, Overwri
   }
 }
 
+namespace {
+
+// Whether the file system (or the system) makes no hard links here.
+bool links_unsupported(const std::error_code& error) {
+  return error == std::errc::operation_not_supported ||
+         error == std::errc::operation_not_permitted || error == std::errc::cross_device_link ||
+         error == std::errc::too_many_links || error == std::errc::function_not_supported;
+}
+
+}  // namespace
+
+bool link_file(const fs::path& existing, const fs::path& final_name, Overwrite overwrite) {
+  std::error_code error;
+  if (overwrite == Overwrite::no) {
+    fs::create_hard_link(existing, final_name, error);
+    if (error == std::errc::file_exists) {
+      throw exists_error(final_name);
+    }
+    if (links_unsupported(error)) {
+      return false;
+    }
+    if (error) {
+      throw system_reason(final_name, error);
+    }
+    return true;
+  }
+  // Replacing goes through a temporary name of its own, so that the old
+  // file stays until the new name is there.
+  std::random_device random;
+  fs::path name;
+  constexpr int kTries = 100;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    name = temporary_name(final_name, random_tag(random));
+    fs::create_hard_link(existing, name, error);
+    if (error != std::errc::file_exists) {
+      break;
+    }
+  }
+  if (links_unsupported(error)) {
+    return false;
+  }
+  if (error) {
+    throw system_reason(final_name, error);
+  }
+  publish_file(name, final_name, overwrite);
+  return true;
+}
+
 void write_file(const fs::path& final_name, std::span<const std::uint8_t> bytes,
                 Overwrite overwrite) {
   TemporaryFile file(final_name);

@@ -76,6 +76,12 @@ void publish_file(const std::filesystem::path& temporary, const std::filesystem:
 void write_file(const std::filesystem::path& final_name, std::span<const std::uint8_t> bytes,
                 Overwrite overwrite);
 
+// Gives `final_name` the file `existing` as a second name (a hard link),
+// under the same rules as publish_file; false where the file system keeps
+// no such names (nothing is made then). Raises OutputError.
+bool link_file(const std::filesystem::path& existing, const std::filesystem::path& final_name,
+               Overwrite overwrite);
+
 // The error for an output that exists and may not be replaced.
 OutputError exists_error(const std::filesystem::path& name);
 

@@ -215,6 +215,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
                  "MIN:MAX, the values at the two ends of every stick's travel, or window: the "
                  "window's scale (default: per column, 988:2012 for CHn(us), -1024:1024 for Ail "
                  "Ele Rud Thr, else the window's)");
+  app.add_flag("--vfr", o.vfr,
+               "videos at a variable frame rate: a frame that repeats the one before is not "
+               "written, the one before lasts longer");
+  app.add_flag("--copy-repeats", o.copy_repeats,
+               "PNG sequences: a frame that repeats the one before is a copy of its file, not a "
+               "hard link to it");
 
   CommandLine result;
   try {

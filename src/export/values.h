@@ -113,6 +113,8 @@ struct Options {
   bool verbose = false;              // FFmpeg's own messages too
   std::optional<ValueScale> range;  // --range for every axis; none: each column's own
   char decimal_separator = ',';     // of the window's read-out, for times in messages
+  bool vfr = false;                  // videos: each distinct frame once, lasting until the next
+  bool copy_repeats = false;         // PNG sequences: a repeated frame's own file, not a link
 };
 
 }  // namespace davrinex::exporter

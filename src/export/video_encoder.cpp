@@ -13,7 +13,11 @@ extern "C" {
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <thread>
+#include <utility>
 
 namespace davrinex::exporter {
 namespace {
@@ -39,8 +43,13 @@ std::string lower_extension(const std::string& file_name) {
 
 // What the program knows of each encoder, one row each: the file types
 // whose default it is, its pixel formats without and with alpha, whether
-// it runs at constant quality alone (no bit rate), and its tuning as
-// FFmpeg's "name=value:name=value" options.
+// it runs at constant quality alone (no bit rate), its tuning as FFmpeg's
+// "name=value:name=value" options, and whether it codes each frame on its
+// own (every frame a key frame, no state carried between them), so that a
+// repeated frame can be the packet before once more. Large frames: an
+// option and its value for frames so large that the encoder's own frame
+// buffers, one set per frame it holds, would outgrow kEncoderBudget; ""
+// for none.
 struct KnownEncoder {
   std::string_view name;
   std::array<std::string_view, 2> default_for;  // "" for none
@@ -48,17 +57,24 @@ struct KnownEncoder {
   AVPixelFormat alpha;
   bool quality_only;
   const char* tuning;
+  bool standalone_frames;
+  std::array<const char*, 2> large_frames;
 };
+// What an encoder may hold in frame buffers of its own, roughly.
+constexpr double kEncoderBudget = 256.0 * (1 << 20);
 // clang-format off
 constexpr std::array<KnownEncoder, 5> kEncoders = {{
-    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast"},
+    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast", false,
+     // Threads on slices of one frame, and no look-ahead: frame threads
+     // and a look-ahead of 30 hold some 60 frames at once.
+     {"x264-params", "sliced-threads=1:rc-lookahead=0"}},
     // Constant quality rather than libvpx's default bit rate, at a speed
     // that keeps up with the renderer.
     {"libvpx-vp9", {".webm"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVA420P, true,
-     "crf=31:deadline=good:cpu-used=4:row-mt=1"},
-    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444"},
-    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, ""},
-    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, ""},
+     "crf=31:deadline=good:cpu-used=4:row-mt=1", false, {"", ""}},
+    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444", true, {"", ""}},
+    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, "", true, {"", ""}},
+    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, "", true, {"", ""}},
 }};
 // clang-format on
 
@@ -118,6 +134,16 @@ FrameSize size_for(AVPixelFormat format, FrameSize size) {
   const int w = (1 << d->log2_chroma_w) - 1;
   const int h = (1 << d->log2_chroma_h) - 1;
   return {(size.width + w) & ~w, (size.height + h) & ~h};
+}
+
+// Whether the encoder codes each frame alone: the known encoders' own say,
+// or FFmpeg's for the others.
+bool standalone_frames(const AVCodec* codec) {
+  if (const KnownEncoder* known = known_encoder(codec->name)) {
+    return known->standalone_frames;
+  }
+  const AVCodecDescriptor* d = avcodec_descriptor_get(codec->id);
+  return d != nullptr && (d->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
 }
 
 const AVCodec* find_encoder(const std::string& name) {
@@ -278,9 +304,25 @@ struct VideoEncoder::State {
   AVCodecContext* codec = nullptr;
   AVStream* stream = nullptr;
   AVPacket* packet = nullptr;
-  AVFrame* last = nullptr;  // a reference to the frame encoded last
+  AVFrame* last = nullptr;  // a copy of the frame encoded last, to repeat
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
   FrameSize size;
+  // With an encoder of standalone frames a repeat is not encoded: the
+  // packet written last goes again with the repeat's time stamp. The
+  // encoder may hold frames back (frame threads), so a repeat waits for
+  // the packet of the frame it repeats: `waiting` holds each frame sent
+  // whose packet has not come out, with the count of repeats after it.
+  bool reuse_packets = false;
+  AVPacket* previous = nullptr;  // the packet written last, in the encoder's time base
+  AVPacket* copy = nullptr;
+  std::deque<std::pair<std::int64_t, std::int64_t>> waiting;
+  // At a variable frame rate a packet waits until its frame's duration is
+  // known, the start of the next frame sent (or the end).
+  bool vfr = false;
+  std::int64_t last_start = -1;                    // the frame sent last
+  std::int64_t end = 0;                            // the frame after the last sent or repeated
+  std::map<std::int64_t, std::int64_t> durations;  // by frame, while its packet waits
+  std::deque<AVPacket*> held;                      // packets in the order they came
 
   ~State() {
     if (format != nullptr) {
@@ -291,7 +333,12 @@ struct VideoEncoder::State {
     }
     avcodec_free_context(&codec);
     av_packet_free(&packet);
+    av_packet_free(&previous);
+    av_packet_free(&copy);
     av_frame_free(&last);
+    for (AVPacket*& p : held) {
+      av_packet_free(&p);
+    }
   }
 
   // The steps of opening, in order, as FFmpeg's own muxing example takes
@@ -309,10 +356,62 @@ struct VideoEncoder::State {
         return;
       }
       check(status, "encoding");
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      check(av_interleaved_write_frame(format, packet), "writing");
+      if (vfr) {
+        AVPacket* p = av_packet_clone(packet);
+        av_packet_unref(packet);
+        if (p == nullptr) {
+          throw EncoderError("encoding: out of memory");
+        }
+        held.push_back(p);
+        write_held();
+        continue;
+      }
+      if (!reuse_packets) {
+        write(packet);
+        continue;
+      }
+      av_packet_unref(previous);
+      check(av_packet_ref(previous, packet), "encoding");
+      write(packet);
+      if (!waiting.empty()) {
+        const auto [frame, repeats] = waiting.front();
+        waiting.pop_front();
+        for (std::int64_t i = 1; i <= repeats; ++i) {
+          write_previous(frame + i);
+        }
+      }
     }
+  }
+
+  // Writes a packet of the encoder's time base; it is empty after.
+  void write(AVPacket* p) {
+    av_packet_rescale_ts(p, codec->time_base, stream->time_base);
+    p->stream_index = stream->index;
+    check(av_interleaved_write_frame(format, p), "writing");
+  }
+
+  // Writes the packets held whose frames' durations are known, in order.
+  void write_held() {
+    while (!held.empty()) {
+      const auto duration = durations.find(held.front()->pts);
+      if (duration == durations.end()) {
+        return;
+      }
+      AVPacket* p = held.front();
+      held.pop_front();
+      p->duration = duration->second;
+      durations.erase(duration);
+      write(p);
+      av_packet_free(&p);
+    }
+  }
+
+  // Writes the packet written last again, as `frame`.
+  void write_previous(std::int64_t frame) {
+    check(av_packet_ref(copy, previous), "encoding");
+    copy->pts = frame;
+    copy->dts = frame;
+    write(copy);
   }
 };
 
@@ -323,8 +422,11 @@ void VideoEncoder::State::open_container(const std::string& file_name) {
 void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings& settings) {
   codec = avcodec_alloc_context3(encoder);
   packet = av_packet_alloc();
+  previous = av_packet_alloc();
+  copy = av_packet_alloc();
   last = av_frame_alloc();
-  if (codec == nullptr || packet == nullptr || last == nullptr) {
+  if (codec == nullptr || packet == nullptr || previous == nullptr || copy == nullptr ||
+      last == nullptr) {
     throw EncoderError("encoder: out of memory");
   }
   AVCodecContext& c = *codec;
@@ -337,7 +439,12 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
       av_make_q(static_cast<int>(settings.fps.num), static_cast<int>(settings.fps.den));
   c.time_base = av_inv_q(rate);
   c.framerate = rate;
-  c.gop_size = std::max(1, static_cast<int>(2 * settings.fps.num / settings.fps.den));
+  vfr = settings.vfr;
+  reuse_packets = standalone_frames(encoder) && !vfr;
+  // Every frame a key frame where frames stand alone (FFV1's intra setting).
+  c.gop_size = standalone_frames(encoder)
+                   ? 1
+                   : std::max(1, static_cast<int>(2 * settings.fps.num / settings.fps.den));
   c.thread_count = 0;  // as many as the encoder finds useful
   if (is_yuv(pixels)) {
     // What the conversion from RGB produces (see make_picture): BT.709, as
@@ -355,6 +462,13 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
       c.bit_rate = 0;
     }
     av_opt_set_from_string(c.priv_data, known->tuning, nullptr, "=", ":");
+    // Frame threads, one a core and a half, with 30 frames of look-ahead
+    // and a few for reference; some 6 bytes a pixel each.
+    const double frames_held = 1.5 * std::max(1u, std::thread::hardware_concurrency()) + 38;
+    if (*known->large_frames[0] != '\0' &&
+        frames_held * 6 * static_cast<double>(size.width) * size.height > kEncoderBudget) {
+      av_opt_set(c.priv_data, known->large_frames[0], known->large_frames[1], 0);
+    }
   }
   if (settings.crf) {
     if (av_opt_set_int(c.priv_data, "crf", *settings.crf, 0) < 0) {
@@ -448,19 +562,63 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture) const {
 void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
   State& s = *state_;
   picture.frame->pts = frame;
-  av_frame_unref(s.last);
-  check(av_frame_ref(s.last, picture.frame), "frame");
+  if (s.vfr) {
+    if (s.last_start >= 0) {
+      s.durations[s.last_start] = frame - s.last_start;
+    }
+    s.last_start = frame;
+    s.end = frame + 1;
+  }
+  if (s.reuse_packets || s.vfr) {
+    // No picture kept for repeats.
+    if (s.reuse_packets) {
+      s.waiting.emplace_back(frame, 0);
+    }
+    check(avcodec_send_frame(s.codec, picture.frame), "encoding");
+    s.drain();
+    s.write_held();
+    return;
+  }
+  // A copy of its own for repeats: a reference to the picture would keep
+  // its slot's buffer, which the next conversion into that slot would then
+  // have to replace by a fresh one.
+  if (s.last->buf[0] == nullptr) {
+    s.last->format = picture.frame->format;
+    s.last->width = picture.frame->width;
+    s.last->height = picture.frame->height;
+    check(av_frame_get_buffer(s.last, 0), "frame");
+  } else {
+    check(av_frame_make_writable(s.last), "frame");
+  }
+  check(av_frame_copy(s.last, picture.frame), "frame");
+  check(av_frame_copy_props(s.last, picture.frame), "frame");
   check(avcodec_send_frame(s.codec, s.last), "encoding");
   s.drain();
 }
 
 void VideoEncoder::repeat(std::int64_t frame) {
   State& s = *state_;
+  if (s.vfr) {
+    if (s.last_start < 0) {
+      throw EncoderError("encoding: no frame to repeat");
+    }
+    s.end = frame + 1;
+    return;
+  }
+  if (s.reuse_packets) {
+    if (s.waiting.empty() && s.previous->buf == nullptr) {
+      throw EncoderError("encoding: no frame to repeat");
+    }
+    if (s.waiting.empty()) {
+      s.write_previous(frame);
+    } else {
+      ++s.waiting.back().second;
+    }
+    return;
+  }
   if (s.last->buf[0] == nullptr) {
     throw EncoderError("encoding: no frame to repeat");
   }
-  // The picture's buffer is shared, not copied; its slot gets a fresh one
-  // before it is written again (see convert).
   s.last->pts = frame;
   check(avcodec_send_frame(s.codec, s.last), "encoding");
   s.drain();
@@ -468,8 +626,12 @@ void VideoEncoder::repeat(std::int64_t frame) {
 
 void VideoEncoder::finish() {
   State& s = *state_;
+  if (s.vfr && s.last_start >= 0) {
+    s.durations[s.last_start] = s.end - s.last_start;
+  }
   check(avcodec_send_frame(s.codec, nullptr), "encoding");
   s.drain();
+  s.write_held();
   check(av_write_trailer(s.format), "writing the index");
   check(avio_closep(&s.format->pb), "closing the file");
 }

@@ -40,6 +40,9 @@ struct VideoSettings {
   FrameRate fps;           // exact: the stream's time base is one frame
   FrameSize size;          // rounded up to what the pixel format needs
   bool verbose = false;    // FFmpeg's own messages on standard error
+  // Variable frame rate: a repeat is no frame of its own; the frame before
+  // lasts until the next (time stamps stay in frames of `fps`).
+  bool vfr = false;
 };
 
 class VideoEncoder {
@@ -63,6 +66,7 @@ class VideoEncoder {
   void encode(Picture& picture, std::int64_t frame);
   // Encodes the picture of the frame before once more, as `frame`: for a
   // frame that shows the same as the one before, nothing is converted.
+  // At a variable frame rate the frame before lasts over `frame` instead.
   void repeat(std::int64_t frame);
   // Drains the encoder, writes the container's index and closes the file.
   void finish();

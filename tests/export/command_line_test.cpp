@@ -3,12 +3,14 @@
 // settings store.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -734,6 +736,118 @@ TEST_F(CommandLineTest, LogsOfOneNameGetOutputsOfTheirOwn) {
   EXPECT_TRUE(fs::exists(dir_ / "out" / "short-3_00004.png"));
   EXPECT_EQ(output_names({"a/x.csv", "b/x.csv", "x-2.csv", "a/x.csv", "c/X.txt"}),
             (std::vector<std::string>{"x", "x-2", "x-2-2", "x", "X-3"}));
+}
+
+// The PNG files of a sequence, by name.
+std::map<std::string, std::string> png_files(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = read_text(entry.path());
+  }
+  return files;
+}
+
+std::string frame_name(int frame) {
+  std::string number = std::to_string(frame);
+  return "f_" + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number + ".png";
+}
+
+// At 60 fps each record shows for six frames: the five repeats are the
+// file of the record's first frame, byte for byte: second names of it (hard
+// links), or with --copy-repeats files of their own.
+TEST_F(CommandLineTest, APngSequenceRepeatsTheFileOfARepeatedFrame) {
+  for (const char* options : {" -j 1", " -j 4", " -j 4 --copy-repeats", " -j 1 --force"}) {
+    if (std::string_view(options).find("--force") == std::string_view::npos) {
+      fs::remove_all(dir_ / "frames");
+    }
+    const Outcome r = run(std::string("short.csv -o frames/f_%03d.png --fps 60 -q") + options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto files = png_files(dir_ / "frames");
+    ASSERT_EQ(files.size(), 30u) << options;
+    const bool copies = std::string_view(options).find("copy") != std::string_view::npos;
+    for (int frame = 0; frame < 30; ++frame) {
+      EXPECT_EQ(fs::hard_link_count(dir_ / "frames" / frame_name(frame)), copies ? 1u : 6u)
+          << options << ", frame " << frame;
+      const std::string& bytes = files.at(frame_name(frame));
+      const RgbaFrame image =
+          decode_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      ASSERT_EQ(image.size(), kViewSize) << frame;
+      EXPECT_EQ(bytes, files.at(frame_name(frame / 6 * 6))) << frame;
+      if (frame % 6 == 0 && frame > 0) {
+        EXPECT_NE(bytes, files.at(frame_name(frame - 1))) << frame;
+      }
+    }
+  }
+}
+
+// A disk that fills up part way: the frames on disk are 0..k-1 with no gap,
+// nothing after the one that failed, no temporary file, and status 3. The
+// disk is full for frame k through a file size limit just below its size.
+TEST_F(CommandLineTest, APngSequenceOnAFullDiskEndsWithoutAGap) {
+  std::string log = "Time;Roll;Nick;Yaw;Gas\r\n";
+  std::uint32_t seed = 7;
+  for (int r = 0; r < 60; ++r) {
+    std::string line = std::to_string(r);
+    for (int channel = 0; channel < 4; ++channel) {
+      seed = seed * 1103515245u + 12345u;
+      line += ";" + std::to_string(1000 + (seed >> 16) % 1001);
+    }
+    log += line + "\r\n";
+  }
+  write_text(dir_ / "varied.csv", log);
+  Outcome r = run("varied.csv -o whole/f_%03d.png --fps 10 -q");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::size_t> sizes;
+  for (int frame = 0; frame < 60; ++frame) {
+    sizes.push_back(fs::file_size(dir_ / "whole" / frame_name(frame)));
+  }
+  // The first frame larger than all before it that some of the frames
+  // right after it are not: those would be written in a race.
+  int k = 0;
+  std::size_t before = sizes[0];
+  for (int frame = 1; frame + 4 < 60 && k == 0; ++frame) {
+    int smaller_after = 0;
+    for (int next = frame + 1; next <= frame + 4; ++next) {
+      smaller_after += sizes[next] < sizes[frame] ? 1 : 0;
+    }
+    if (sizes[frame] > before && smaller_after >= 3) {
+      k = frame;
+    }
+    before = std::max(before, sizes[frame]);
+  }
+  ASSERT_GT(k, 0);
+
+  for (int trial = 0; trial < 3; ++trial) {
+    fs::remove_all(dir_ / "full");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::chdir(dir_.c_str());
+      std::freopen("err.txt", "w", stderr);
+      // The write fails with EFBIG rather than the signal ending the process.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{sizes[static_cast<std::size_t>(k)] - 1,
+                         sizes[static_cast<std::size_t>(k)] - 1};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::execl(DAVRINEX_EXPORT_EXE, DAVRINEX_EXPORT_EXE, "varied.csv", "-o", "full/f_%03d.png",
+              "--fps", "10", "-q", "-j", "8", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    int raw = 0;
+    ASSERT_EQ(::waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 3);
+    EXPECT_THAT(read_text(dir_ / "err.txt"), HasSubstr(frame_name(k)));
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : png_files(dir_ / "full")) {
+      names.push_back(name);
+    }
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < k; ++frame) {
+      expected.push_back(frame_name(frame));
+    }
+    EXPECT_EQ(names, expected) << "trial " << trial;
+  }
 }
 
 }  // namespace

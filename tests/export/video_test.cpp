@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,41 @@ Decoded decode_video(const fs::path& file, const char* decoder = nullptr) {
   avcodec_free_context(&context);
   avformat_close_input(&format);
   return result;
+}
+
+struct Packet {
+  std::int64_t pts = 0;
+  std::int64_t duration = 0;
+  bool key = false;
+  std::vector<std::uint8_t> data;
+};
+
+// The packets of the file's first video stream as they are stored, with
+// their time stamps in frames of `fps`.
+std::vector<Packet> read_packets(const fs::path& file, int fps) {
+  std::vector<Packet> packets;
+  AVFormatContext* format = nullptr;
+  EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
+  if (format == nullptr) {
+    return packets;
+  }
+  avformat_find_stream_info(format, nullptr);
+  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const AVRational frames{1, fps};
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(format, packet) == 0) {
+    if (packet->stream_index == stream) {
+      const AVRational base = format->streams[stream]->time_base;
+      packets.push_back({av_rescale_q(packet->pts, base, frames),
+                         av_rescale_q(packet->duration, base, frames),
+                         (packet->flags & AV_PKT_FLAG_KEY) != 0,
+                         {packet->data, packet->data + packet->size}});
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&format);
+  return packets;
 }
 
 class VideoTest : public ::testing::Test {
@@ -398,6 +434,89 @@ TEST_F(VideoTest, AFractionalRateIsWrittenExactly) {
       } else {
         EXPECT_NEAR(av_q2d(time), av_q2d(want), 0.0005) << file << ", frame " << k;
       }
+    }
+  }
+}
+
+// Encoders that code each frame alone write a repeated frame as the packet
+// before once more, at its own time, and it decodes as the frame it repeats.
+TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
+  struct Case {
+    std::string file;
+    std::optional<std::string> codec;
+    Background background;
+  };
+  const Case cases[] = {
+      {"a.mov", {}, {}},                                 // ProRes 4444
+      {"b.mov", {}, {BackgroundKind::transparent, {}}},  // with alpha
+      {"c.mkv", {}, {}},                                 // FFV1
+      {"d.mov", std::string("png"), {BackgroundKind::transparent, {}}},
+  };
+  for (const Case& c : cases) {
+    for (const int jobs : {1, 4}) {
+      Options options;
+      options.output = (dir_ / c.file).string();
+      options.force = true;
+      options.fps = 60;  // six frames a record
+      options.codec = c.codec;
+      options.background = c.background;
+      options.jobs = jobs;
+      ASSERT_EQ(render(options), 0) << c.file;
+      const std::vector<Packet> packets = read_packets(options.output, static_cast<int>(options.fps.num));
+      ASSERT_EQ(packets.size(), 24u) << c.file;
+      for (std::size_t k = 0; k < packets.size(); ++k) {
+        const Packet& p = packets[k];
+        EXPECT_EQ(p.pts, static_cast<std::int64_t>(k)) << c.file << ", packet " << k;
+        EXPECT_TRUE(p.key) << c.file << ", packet " << k;
+        const Packet& first = packets[k / 6 * 6];  // the first frame of its record
+        EXPECT_EQ(p.data, first.data) << c.file << ", packet " << k;
+        if (k % 6 == 0 && k > 0) {
+          EXPECT_NE(p.data, packets[k - 1].data) << c.file << ", packet " << k;
+        }
+      }
+      const Decoded decoded = decode_video(options.output);
+      ASSERT_EQ(decoded.frames.size(), 24u) << c.file;
+      for (std::size_t k = 0; k < decoded.frames.size(); ++k) {
+        const RgbaFrame& a = decoded.frames[k];
+        const RgbaFrame& b = decoded.frames[k / 6 * 6];
+        EXPECT_TRUE(std::equal(a.data(), a.data() + a.size_bytes(), b.data()))
+            << c.file << ", frame " << k;
+      }
+    }
+  }
+}
+
+// At a variable frame rate each distinct frame is written once, at its own
+// start, and the video lasts as long as at the constant rate.
+TEST_F(VideoTest, VariableFrameRateWritesEachDistinctFrameOnceAtItsStart) {
+  // Four records, the second and third alike: three distinct frames.
+  std::ofstream(dir_ / "log.csv", std::ios::binary)
+      << "Time;Roll;Nick;Yaw;Gas\r\n0;1500;1500;1500;440\r\n1;2000;1000;1500;900\r\n"
+         "2;2000;1000;1500;900\r\n3;1000;2000;1800;1200\r\n";
+  for (const char* file : {"a.mp4", "b.webm", "c.mov", "d.mkv"}) {
+    for (const int jobs : {1, 4}) {
+      Options options;
+      options.output = (dir_ / file).string();
+      options.force = true;
+      options.fps = 60;
+      options.vfr = true;
+      options.jobs = jobs;
+      ASSERT_EQ(render(options), 0) << file;
+      std::vector<Packet> packets = read_packets(options.output, static_cast<int>(options.fps.num));
+      std::sort(packets.begin(), packets.end(),
+                [](const Packet& a, const Packet& b) { return a.pts < b.pts; });
+      std::vector<std::int64_t> starts;
+      for (const Packet& p : packets) {
+        starts.push_back(p.pts);
+      }
+      EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 6, 18})) << file;
+      AVFormatContext* format = nullptr;
+      ASSERT_EQ(avformat_open_input(&format, options.output.c_str(), nullptr, nullptr), 0);
+      avformat_find_stream_info(format, nullptr);
+      EXPECT_EQ(av_rescale(format->duration, options.fps.num, AV_TIME_BASE), 24) << file;
+      avformat_close_input(&format);
+      const Decoded decoded = decode_video(options.output);
+      EXPECT_EQ(decoded.frames.size(), 3u) << file;
     }
   }
 }
