@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/file_output.h"
+#include "export/frame_drawer.h"
 #include "export/overlay.h"
 #include "export/png_image.h"
 
@@ -49,11 +50,9 @@ Sharing sharing(const Options& options, FrameSize size, std::size_t copies, int 
   return result;
 }
 
-// The renderer of the frames of the stick view at the options' scale.
-OverlayRenderer view_renderer(const OutputContext& context) {
-  const Options& options = context.options;
-  return OverlayRenderer(context.picture, options.background, options.scale,
-                         view_size(options.scale));
+// The drawing of the frames in the options' look and size.
+FrameDrawer view_renderer(const OutputContext& context) {
+  return FrameDrawer(context.options, context.picture);
 }
 
 Overwrite overwrite_of(const Options& options) {
@@ -61,12 +60,12 @@ Overwrite overwrite_of(const Options& options) {
 }
 
 PipelineEnd render_raw(const Job& job, const OutputContext& context, Progress& progress) {
-  const OverlayRenderer renderer = view_renderer(context);
+  const FrameDrawer renderer = view_renderer(context);
   const Sharing share = sharing(context.options, renderer.size(), 1, 16);
   std::vector<OverlayFrame> slots(share.slots);
   return run_ordered<OverlayFrame>(
       job.clock.frame_count(), workers(context.options), share.batch, slots,
-      [&](std::int64_t frame, OverlayFrame& slot) { renderer.render(job.sample(frame), slot); },
+      [&](std::int64_t frame, OverlayFrame& slot) { renderer.draw(job, frame, slot); },
       [&](std::int64_t frame, OverlayFrame& slot) {
         const RgbaFrame& pixels = slot.pixels;
         if (std::fwrite(pixels.data(), 1, pixels.size_bytes(), context.raw_output) !=
@@ -96,13 +95,13 @@ PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext
   }
   const PngChannels channels =
       options.background.kind == BackgroundKind::transparent ? PngChannels::rgba : PngChannels::rgb;
-  const OverlayRenderer renderer = view_renderer(context);
+  const FrameDrawer renderer = view_renderer(context);
   const Sharing share = sharing(options, renderer.size(), 1, 1);
   std::vector<OverlayFrame> slots(share.slots);
   return run_ordered<OverlayFrame>(
       count, workers(options), share.batch, slots,
       [&](std::int64_t frame, OverlayFrame& slot) {
-        renderer.render(job.sample(frame), slot);
+        renderer.draw(job, frame, slot);
         write_file(folder / frame_file(pattern, frame), encode_png(slot.pixels, channels),
                    overwrite);
       },
@@ -121,8 +120,7 @@ struct VideoSlot {
 PipelineEnd encode_frames(const Job& job, VideoEncoder& encoder, const OutputContext& context,
                           Progress& progress) {
   const Options& options = context.options;
-  const OverlayRenderer renderer(context.picture, options.background, options.scale,
-                                 encoder.frame_size());
+  const FrameDrawer renderer(options, context.picture, encoder.frame_size());
   // A video slot holds the frame and its converted picture.
   const Sharing share = sharing(options, renderer.size(), 3, 1);
   std::vector<VideoSlot> slots(share.slots);
@@ -134,10 +132,9 @@ PipelineEnd encode_frames(const Job& job, VideoEncoder& encoder, const OutputCon
       [&](std::int64_t frame, VideoSlot& slot) {
         // Without interpolation most frames repeat their record: those
         // are neither drawn nor converted again.
-        const StickSample values = job.sample(frame);
-        slot.repeat = frame > 0 && values == job.sample(frame - 1);
+        slot.repeat = renderer.repeats(job, frame);
         if (!slot.repeat) {
-          renderer.render(values, slot.frame);
+          renderer.draw(job, frame, slot.frame);
           encoder.convert(slot.frame.pixels, *slot.picture);
         }
       },
@@ -183,7 +180,7 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
   settings.choice = *target.video;
   settings.crf = options.crf;
   settings.fps = options.fps;
-  settings.size = video_frame_size(settings.choice, view_size(options.scale));
+  settings.size = video_frame_size(settings.choice, frame_size(options));
   PipelineEnd end = PipelineEnd::done;
   {
     VideoEncoder encoder(settings);
