@@ -38,7 +38,7 @@ ensure_packages() {
 # The packages that building and running the program needs.
 RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wine
   pkg-config libspng-dev zlib1g-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libcli11-dev)
+  libcli11-dev libcairo2-dev)
 # Added for the tests, the fuzzers and the benchmarks.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth
   xdotool x11-utils imagemagick libx11-dev)
