@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "artwork/transmitter.h"
 #include "export/trail.h"
 
 namespace davrinex::exporter {
@@ -23,6 +24,15 @@ StickSample in_layout(StickSample values, Layout layout) {
   return values;
 }
 
+// The picture of a frame `width` pixels wide: the program's own at the
+// view's width, else the transmitter drawn at that size.
+Bitmap picture_at(const Bitmap& picture, const Background& background, double scale) {
+  if (background.kind != BackgroundKind::picture || scale == 1) {
+    return picture;
+  }
+  return draw::transmitter_picture(scale);
+}
+
 }  // namespace
 
 int frame_width(const Options& options) {
@@ -41,11 +51,14 @@ FrameDrawer::FrameDrawer(const Options& options, const Bitmap& picture,
     : layout_(options.layout),
       trail_seconds_(options.style == Style::sticks ? options.sticks.trail_seconds : 0) {
   const FrameSize frame = size.value_or(frame_size(options));
+  const int width = frame_width(options);
+  const Bitmap drawn =
+      picture_at(picture, options.background, width / static_cast<double>(kViewSize.width));
   if (whole_scale_window(options)) {
-    window_.emplace(picture, options.background, options.scale, frame);
+    window_.emplace(drawn, options.background, options.scale, frame);
   } else {
 #ifdef DAVRINEX_EXPORT_LOOKS
-    look_.emplace(picture, look_of(options), frame_width(options), frame);
+    look_.emplace(drawn, look_of(options), width, frame);
 #else
     throw std::runtime_error("this build draws only the window's look at whole scales");
 #endif

@@ -304,7 +304,9 @@ LookRenderer::LookRenderer(const Bitmap& picture, const Look& look, int width,
     cairo_paint(cr);
     return;
   }
-  // The picture, fitted to the frame's scale: its rows are cairo's RGB24.
+  // The picture at the frame's scale: the program's own (640 wide) is
+  // fitted to it, one drawn at the frame's scale is taken pixel for pixel.
+  // Its rows become cairo's RGB24.
   const int pw = picture.width();
   const int ph = picture.height();
   std::vector<std::uint32_t> rgb(static_cast<std::size_t>(pw) * ph);
@@ -321,8 +323,9 @@ LookRenderer::LookRenderer(const Bitmap& picture, const Look& look, int width,
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-  const double fit = scale_ * kPictureWidth / pw;
-  cairo_scale(cr, fit, fit);
+  if (pw == static_cast<int>(kPictureWidth)) {
+    cairo_scale(cr, scale_, scale_);
+  }
   cairo_set_source(cr, pattern);
   cairo_paint(cr);
   cairo_pattern_destroy(pattern);

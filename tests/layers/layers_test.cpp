@@ -60,6 +60,8 @@ const std::vector<Rule>& house_rules() {
   static const std::vector<Rule> rules = {
       {"stick_log/", {"stick_log/"}, {standard}},
       {"presentation/", {"presentation/"}, {standard}},
+      // Our artwork, drawn at any scale into the presentation's bitmaps.
+      {"artwork/", {"artwork/", "presentation/"}, {standard}},
       {"text/", {"text/"}, {standard}},
       // The operating system's file input, regional settings and settings
       // stores.
@@ -78,7 +80,7 @@ const std::vector<Rule>& house_rules() {
       // PNG, FFmpeg and command-line libraries beside them; the operating
       // system is reached through the platform.
       {"export/",
-       {"export/", "stick_log/", "presentation/", "settings/", "platform/", "assets.h"},
+       {"export/", "stick_log/", "presentation/", "artwork/", "settings/", "platform/", "assets.h"},
        {standard, library}},
       {"Unit1.",
        {"Unit1.h", "ui/", "settings/", "stick_log/", "presentation/", "platform/", "assets.h"},
@@ -191,6 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"export/png_image_zlib.cpp", "zlib.h", false, true},
                     Case{"export/options.cpp", "CLI/CLI.hpp", false, true},
                     Case{"export/sticks_style.cpp", "cairo.h", false, true},
+                    Case{"export/frame_drawer.cpp", "artwork/transmitter.h", true, true},
+                    Case{"artwork/transmitter.cpp", "presentation/bitmap.h", true, true},
+                    Case{"artwork/transmitter.cpp", "export/values.h", true, false},
+                    Case{"presentation/stick_view.cpp", "artwork/canvas.h", true, false},
                     Case{"ui/controls.cpp", "cairo.h", false, false},
                     Case{"platform/output_file_posix.cpp", "unistd.h", false, true},
                     Case{"ui/controls.cpp", "zlib.h", false, false},
