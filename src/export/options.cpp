@@ -172,7 +172,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   std::string trail_colour = "#ffbe28";
   app.add_option("--style", style,
                  "window: the window's knobs; sticks: gimbal frames, travel limits, dots and "
-                 "trails (transparent unless --background says otherwise)")
+                 "trails")
       ->check(CLI::IsMember({"window", "sticks"}))
       ->capture_default_str();
   app.add_option("--layout", layout,
@@ -257,9 +257,6 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     }
     o.sticks.colour = *parsed_colour;
     o.sticks.trail_colour = *parsed_trail_colour;
-    if (o.style == Style::sticks && app.count("--background") == 0) {
-      o.background = Background{BackgroundKind::transparent, {}};
-    }
     if (o.width && app.count("--scale") > 0) {
       throw UsageError("--width and --scale both give the size: give one of them");
     }
