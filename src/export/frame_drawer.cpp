@@ -40,10 +40,12 @@ int frame_width(const Options& options) {
 }
 
 FrameSize frame_size(const Options& options) {
-  if (whole_scale_window(options)) {
-    return view_size(options.scale);
+#ifdef DAVRINEX_EXPORT_LOOKS
+  if (!whole_scale_window(options)) {
+    return look_size(look_of(options), frame_width(options));
   }
-  return look_size(look_of(options), frame_width(options));
+#endif
+  return view_size(options.scale);
 }
 
 FrameDrawer::FrameDrawer(const Options& options, const Bitmap& picture,

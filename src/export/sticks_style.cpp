@@ -341,6 +341,10 @@ void LookRenderer::render(const StickSample& values, std::span<const TrailPoint>
   {
     Surface s = surface_on(frame.data(), size_);
     cairo_t* cr = s.cr.get();
+    // Curves flattened to within a hundredth of a pixel (cairo's default
+    // is a tenth), so that a circle's edge is as symmetric as its
+    // rasterising allows.
+    cairo_set_tolerance(cr, 0.01);
     cairo_scale(cr, scale_, scale_);
     if (look_.style == Style::window) {
       draw_window_knobs(cr, values, look_.layout);
