@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -247,27 +248,49 @@ void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPo
   }
 }
 
-// From cairo's premultiplied native-endian ARGB to R, G, B, A bytes.
-void to_rgba(std::uint8_t* pixels, std::size_t count, Alpha alpha) {
+// Undoes the premultiplication of R, G, B, A pixels whose alpha lies
+// between 0 and 255.
+void unpremultiply(std::uint8_t* pixels, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i, pixels += 4) {
-    std::uint32_t argb;
-    std::memcpy(&argb, pixels, 4);
-    const auto a = static_cast<std::uint8_t>(argb >> 24);
-    auto r = static_cast<std::uint8_t>(argb >> 16);
-    auto g = static_cast<std::uint8_t>(argb >> 8);
-    auto b = static_cast<std::uint8_t>(argb);
-    if (alpha == Alpha::straight && a != 255 && a != 0) {
-      const auto un = [a](std::uint8_t v) {
-        return static_cast<std::uint8_t>(std::min(255, (v * 255 + a / 2) / a));
-      };
-      r = un(r);
-      g = un(g);
-      b = un(b);
+    const unsigned a = pixels[3];
+    if (a != 0 && a != 255) {
+      for (int c = 0; c < 3; ++c) {
+        pixels[c] = static_cast<std::uint8_t>(std::min(255u, (pixels[c] * 255u + a / 2) / a));
+      }
     }
-    pixels[0] = r;
-    pixels[1] = g;
-    pixels[2] = b;
-    pixels[3] = a;
+  }
+}
+
+// From cairo's premultiplied native-endian ARGB to R, G, B, A bytes. Most
+// pixels are clear (all zero in both orders) or opaque, where the order is
+// all that changes: that is done for a block of pixels at a time without a
+// branch, and only a block holding partly covered pixels is gone over
+// again to divide them.
+void to_rgba(std::uint8_t* pixels, std::size_t count, Alpha alpha) {
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t first = 0; first < count; first += kBlock) {
+    const std::size_t n = std::min(kBlock, count - first);
+    std::uint8_t* block = pixels + first * 4;
+    std::uint32_t words[kBlock];
+    std::memcpy(words, block, n * 4);
+    std::uint32_t partial = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t argb = words[i];
+      const std::uint32_t a = argb >> 24;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Read as a little-endian word, R, G, B, A is A << 24 | B << 16 |
+        // G << 8 | R: red and blue change places.
+        words[i] = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+      } else {
+        words[i] = (argb << 8) | a;
+      }
+      // 0 for alpha 255, 1 for alpha 0, more for any other.
+      partial = std::max(partial, (a + 1) & 0xFFu);
+    }
+    std::memcpy(block, words, n * 4);
+    if (alpha == Alpha::straight && partial > 1) {
+      unpremultiply(block, n);
+    }
   }
 }
 
