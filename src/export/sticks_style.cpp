@@ -144,6 +144,28 @@ void draw_window_knobs(cairo_t* cr, const StickSample& values, Layout layout) {
 
 void draw_trail(cairo_t* cr, const Gimbal& g, std::span<const TrailPoint> trail,
                 const SticksLook& look) {
+  // The box of the points, wide enough for the thickest part.
+  double left = g.home.x;
+  double right = g.home.x;
+  double top = g.home.y;
+  double bottom = g.home.y;
+  for (const TrailPoint& p : trail) {
+    const Vec v = stick_point(g, p.values);
+    left = std::min(left, v.x);
+    right = std::max(right, v.x);
+    top = std::min(top, v.y);
+    bottom = std::max(bottom, v.y);
+  }
+  const double reach = 4 * look.line_width + 2;
+  cairo_save(cr);
+  cairo_rectangle(cr, left - reach, top - reach, right - left + 2 * reach,
+                  bottom - top + 2 * reach);
+  cairo_clip(cr);
+  // The segments are drawn apart, oldest first, each in its own fade; in
+  // a group of their own each replaces what it covers of the older ones,
+  // so that where they overlap at the joins the trail is no darker.
+  cairo_push_group(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (std::size_t i = 1; i < trail.size(); ++i) {
     if (trail[i].breaks) {
@@ -162,6 +184,9 @@ void draw_trail(cairo_t* cr, const Gimbal& g, std::span<const TrailPoint> trail,
     set_colour(cr, look.trail_colour, look.opacity * fade * fade);
     cairo_stroke(cr);
   }
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
 }
 
 std::string value_text(Channel channel, double value, ValueText kind) {
