@@ -24,8 +24,8 @@ StickSample in_layout(StickSample values, Layout layout) {
   return values;
 }
 
-// The picture of a frame `width` pixels wide: the program's own at the
-// view's width, else the transmitter drawn at that size.
+// The picture at `scale` times the view's size: the program's own at
+// scale 1, else the transmitter drawn at that scale.
 Bitmap picture_at(const Bitmap& picture, const Background& background, double scale) {
   if (background.kind != BackgroundKind::picture || scale == 1) {
     return picture;
