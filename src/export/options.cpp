@@ -137,6 +137,22 @@ std::optional<Background> parse_background(std::string_view text) {
   return Background{BackgroundKind::colour, Rgb{channel[0], channel[1], channel[2]}};
 }
 
+std::optional<Rgba> parse_colour(std::string_view text) {
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
+    return std::nullopt;
+  }
+  std::uint8_t channel[4] = {0, 0, 0, 255};
+  for (std::size_t i = 0; 1 + 2 * i < text.size(); ++i) {
+    const int high = hex_digit(text[1 + 2 * i]);
+    const int low = hex_digit(text[2 + 2 * i]);
+    if (high < 0 || low < 0) {
+      return std::nullopt;
+    }
+    channel[i] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return Rgba{channel[0], channel[1], channel[2], channel[3]};
+}
+
 CommandLine parse_command_line(int argc, const char* const* argv, int default_jobs) {
   CLI::App app{
       "Renders stick logs to overlay videos or image sequences: the two knobs of the Davrinex "
@@ -221,6 +237,47 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   app.add_flag("--copy-repeats", o.copy_repeats,
                "PNG sequences: a frame that repeats the one before is a copy of its file, not a "
                "hard link to it");
+  std::string style = "window";
+  std::string layout = "mode2";
+  std::string shape = "square";
+  std::string values = "none";
+  std::string colour = "#ffffff";
+  std::string trail_colour = "#ffbe28";
+  app.add_option("--style", style,
+                 "window: the window's knobs; sticks: gimbal frames, travel limits, dots and "
+                 "trails")
+      ->check(CLI::IsMember({"window", "sticks"}))
+      ->capture_default_str();
+  app.add_option("--layout", layout,
+                 "mode2: yaw and gas on the left stick, as the window; mode1: yaw and nick")
+      ->check(CLI::IsMember({"mode2", "mode1"}))
+      ->capture_default_str();
+  app.add_option("--frame", shape, "sticks: the gimbal frame, square or circle")
+      ->check(CLI::IsMember({"square", "circle"}))
+      ->capture_default_str();
+  app.add_option("--trail", o.sticks.trail_seconds,
+                 "sticks: seconds of fading trail behind each stick, 0 for none")
+      ->check(CLI::Range(0.0, 10.0))
+      ->capture_default_str();
+  app.add_option("--color", colour, "sticks: colour of frames and dots, #RRGGBB or #RRGGBBAA")
+      ->capture_default_str();
+  app.add_option("--trail-color", trail_colour, "sticks: colour of the trails")
+      ->capture_default_str();
+  app.add_option("--line-width", o.sticks.line_width,
+                 "sticks: line width in pixels of the 637-pixel view (grows with the size)")
+      ->check(CLI::Range(0.25, 20.0))
+      ->capture_default_str();
+  app.add_option("--opacity", o.sticks.opacity, "sticks: opacity of everything drawn, 0 to 1")
+      ->check(CLI::Range(0.0, 1.0))
+      ->capture_default_str();
+  app.add_option("--values", values,
+                 "sticks: numbers under each gimbal: none, mapped (-110..110) or percent")
+      ->check(CLI::IsMember({"none", "mapped", "percent"}))
+      ->capture_default_str();
+  app.add_option("--width", o.width,
+                 "frame width in pixels, drawn at that size with smooth edges (instead of "
+                 "--scale)")
+      ->check(CLI::Range(16, 7680));
 
   CommandLine result;
   try {
@@ -263,6 +320,31 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
                        "\" is none of picture, transparent or #RRGGBB");
     }
     o.background = *parsed_background;
+    o.style = style == "sticks" ? Style::sticks : Style::window;
+    o.layout = layout == "mode1" ? Layout::mode1 : Layout::mode2;
+    o.sticks.shape = shape == "circle" ? GimbalShape::circle : GimbalShape::square;
+    o.sticks.values = values == "mapped"    ? ValueText::mapped
+                      : values == "percent" ? ValueText::percent
+                                            : ValueText::none;
+    const auto parsed_colour = parse_colour(colour);
+    const auto parsed_trail_colour = parse_colour(trail_colour);
+    if (!parsed_colour || !parsed_trail_colour) {
+      throw UsageError(std::string(parsed_colour ? "--trail-color" : "--color") + ": \"" +
+                       (parsed_colour ? trail_colour : colour) +
+                       "\" is no colour; give #RRGGBB or #RRGGBBAA");
+    }
+    o.sticks.colour = *parsed_colour;
+    o.sticks.trail_colour = *parsed_trail_colour;
+    if (o.width && app.count("--scale") > 0) {
+      throw UsageError("--width and --scale both give the size: give one of them");
+    }
+#ifndef DAVRINEX_EXPORT_LOOKS
+    if (o.style == Style::sticks || o.width) {
+      throw UsageError(std::string(o.width ? "--width" : "--style sticks") +
+                       ": this build draws only the window's look at whole scales (--scale); "
+                       "the other looks need cairo, which the Windows build lacks");
+    }
+#endif
     if (!o.print_mapping) {
       if (o.output.empty()) {
         throw UsageError("no output: give one with -o");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/file_output.h"
+#include "export/frame_drawer.h"
 #include "export/overlay.h"
 #include "export/png_image.h"
 
@@ -31,11 +32,9 @@ Sharing sharing(const Options& options, FrameSize size, std::size_t copies, int 
   return share_frames(workers(options), frame_bytes, max_batch);
 }
 
-// The renderer of the frames of the stick view at the options' scale.
-OverlayRenderer view_renderer(const OutputContext& context) {
-  const Options& options = context.options;
-  return OverlayRenderer(context.picture, options.background, options.scale,
-                         view_size(options.scale));
+// The drawing of the frames in the options' look and size.
+FrameDrawer view_renderer(const OutputContext& context) {
+  return FrameDrawer(context.options, context.picture);
 }
 
 Overwrite overwrite_of(const Options& options) {
@@ -47,11 +46,11 @@ Overwrite overwrite_of(const Options& options) {
 // while a ring of slots for workers to share is drawn whole, out of the
 // cache, and handed between threads.
 PipelineEnd render_raw(const Job& job, const OutputContext& context, Progress& progress) {
-  const OverlayRenderer renderer = view_renderer(context);
+  const FrameDrawer renderer = view_renderer(context);
   std::vector<OverlayFrame> slots(1);
   return run_ordered<OverlayFrame>(
       job.clock.frame_count(), 1, 1, slots,
-      [&](std::int64_t frame, OverlayFrame& slot) { renderer.render(job.sample(frame), slot); },
+      [&](std::int64_t frame, OverlayFrame& slot) { renderer.draw(job, frame, slot); },
       [&](std::int64_t frame, OverlayFrame& slot) {
         const RgbaFrame& pixels = slot.pixels;
         if (std::fwrite(pixels.data(), 1, pixels.size_bytes(), context.raw_output) !=
@@ -70,16 +69,13 @@ PipelineEnd render_raw(const Job& job, const OutputContext& context, Progress& p
 // frames repeat their record; those are drawn and encoded once a run, so
 // that the workers share out the runs and a ring of slots holds as many
 // runs as it would hold frames.
-std::vector<std::int64_t> runs_of(const Job& job) {
+std::vector<std::int64_t> runs_of(const Job& job, const FrameDrawer& drawer) {
   const std::int64_t count = job.clock.frame_count();
   std::vector<std::int64_t> runs;
-  StickSample before{};
   for (std::int64_t frame = 0; frame < count; ++frame) {
-    const StickSample values = job.sample(frame);
-    if (frame == 0 || values != before) {
+    if (!drawer.repeats(job, frame)) {
       runs.push_back(frame);
     }
-    before = values;
   }
   runs.push_back(count);
   return runs;
@@ -122,10 +118,10 @@ PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext
   }
   const PngChannels channels =
       options.background.kind == BackgroundKind::transparent ? PngChannels::rgba : PngChannels::rgb;
-  const OverlayRenderer renderer = view_renderer(context);
+  const FrameDrawer renderer = view_renderer(context);
   const Sharing share = sharing(options, renderer.size(), 1, 1);
   std::vector<PngSlot> slots(share.slots);
-  const std::vector<std::int64_t> runs = runs_of(job);
+  const std::vector<std::int64_t> runs = runs_of(job, renderer);
   // The repeats of a run's first frame are second names of its file (hard
   // links), or where there are none or --copy-repeats asks, copies.
   bool links = !options.copy_repeats;
@@ -135,7 +131,7 @@ PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext
   const PipelineEnd end = run_ordered<PngSlot>(
       static_cast<std::int64_t>(runs.size()) - 1, workers(options), share.batch, slots,
       [&](std::int64_t run, PngSlot& slot) {
-        renderer.render(job.sample(runs[static_cast<std::size_t>(run)]), slot.frame);
+        renderer.draw(job, runs[static_cast<std::size_t>(run)], slot.frame);
         slot.file = encode_png(slot.frame.pixels, channels);
       },
       [&](std::int64_t run, PngSlot& slot) {
@@ -163,20 +159,19 @@ struct VideoSlot {
 PipelineEnd encode_frames(const Job& job, VideoEncoder& encoder, const OutputContext& context,
                           Progress& progress) {
   const Options& options = context.options;
-  const OverlayRenderer renderer(context.picture, options.background, options.scale,
-                                 encoder.frame_size());
+  const FrameDrawer renderer(options, context.picture, encoder.frame_size());
   // A video slot holds the frame and its converted picture.
   const Sharing share = sharing(options, renderer.size(), 3, 1);
   std::vector<VideoSlot> slots(share.slots);
   for (VideoSlot& slot : slots) {
     slot.picture = encoder.make_picture();
   }
-  const std::vector<std::int64_t> runs = runs_of(job);
+  const std::vector<std::int64_t> runs = runs_of(job, renderer);
   bool cut_short = false;
   PipelineEnd end = run_ordered<VideoSlot>(
       static_cast<std::int64_t>(runs.size()) - 1, workers(options), share.batch, slots,
       [&](std::int64_t run, VideoSlot& slot) {
-        renderer.render(job.sample(runs[static_cast<std::size_t>(run)]), slot.frame);
+        renderer.draw(job, runs[static_cast<std::size_t>(run)], slot.frame);
         encoder.convert(slot.frame.pixels, *slot.picture);
       },
       [&](std::int64_t run, VideoSlot& slot) {
@@ -221,7 +216,7 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
   settings.crf = options.crf;
   settings.fps = options.fps;
   settings.vfr = options.vfr;
-  settings.size = video_frame_size(settings.choice, view_size(options.scale));
+  settings.size = video_frame_size(settings.choice, frame_size(options));
   settings.verbose = options.verbose;
   PipelineEnd end = PipelineEnd::done;
   {

@@ -52,6 +52,13 @@ RecordPosition Timeline::position_at(double ms) const {
   return {static_cast<std::size_t>(whole), steps - whole};
 }
 
+std::int64_t Timeline::record_ms(std::size_t record) const {
+  if (!offsets_ms_.empty()) {
+    return offsets_ms_[std::min(record, offsets_ms_.size() - 1)];
+  }
+  return static_cast<std::int64_t>(record) * static_cast<std::int64_t>(period_ms_);
+}
+
 std::int64_t FrameClock::frame_count() const {
   if (to_ms <= from_ms || fps.num <= 0 || fps.den <= 0) {
     return 0;

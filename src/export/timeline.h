@@ -35,6 +35,9 @@ class Timeline {
   // record with fraction 0, as there is nothing to move towards. Of records
   // that share a time the last is in force.
   RecordPosition position_at(double ms) const;
+  // The time of record r (below records()), and the period.
+  std::int64_t record_ms(std::size_t record) const;
+  std::uint32_t period_ms() const { return period_ms_; }
 
  private:
   Timeline(std::size_t records, std::uint32_t period_ms, std::vector<std::int64_t> offsets_ms)

@@ -90,6 +90,47 @@ struct FrameRate {
   friend bool operator==(const FrameRate&, const FrameRate&) = default;
 };
 
+// The look of the frames.
+enum class Style {
+  window,  // the window's knobs, as the stick view draws them
+  sticks,  // per stick its gimbal frame, travel limits, centre cross, dot and trail
+};
+
+// Which axes each gimbal shows: mode 2 (the window's) has yaw and gas on
+// the left, roll and nick on the right; mode 1 swaps gas and nick.
+enum class Layout { mode2, mode1 };
+
+enum class GimbalShape { square, circle };
+
+// The numbers drawn under each gimbal of the sticks style.
+enum class ValueText {
+  none,
+  mapped,   // the stick values, -110..110
+  percent,  // the same as percentages of full travel
+};
+
+// A colour with its opacity, straight (not premultiplied).
+struct Rgba {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  std::uint8_t a = 255;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+// What the sticks style draws, sizes in pixels of the 637-pixel-wide view
+// (they grow with the frame).
+struct SticksLook {
+  GimbalShape shape = GimbalShape::square;
+  double trail_seconds = 0.3;  // 0: no trail
+  Rgba colour{255, 255, 255, 255};
+  Rgba trail_colour{255, 190, 40, 255};
+  double line_width = 2.0;
+  double opacity = 1.0;  // of everything drawn, 0..1
+  ValueText values = ValueText::none;
+  friend bool operator==(const SticksLook&, const SticksLook&) = default;
+};
+
 struct Options {
   std::vector<std::string> inputs;
   std::string output;               // "-": raw RGBA frames on standard output
@@ -115,6 +156,10 @@ struct Options {
   char decimal_separator = ',';     // of the window's read-out, for times in messages
   bool vfr = false;                  // videos: each distinct frame once, lasting until the next
   bool copy_repeats = false;         // PNG sequences: a repeated frame's own file, not a link
+  Style style = Style::window;
+  Layout layout = Layout::mode2;
+  SticksLook sticks;
+  std::optional<int> width;  // --width: frames this many pixels wide, drawn at that size
 };
 
 }  // namespace davrinex::exporter

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -191,6 +192,18 @@ TEST_F(CommandLineTest, UsageErrorsExitWithOneAndSayWhy) {
       {"short.csv -o a.mp4 --range 2012:988",
        "--range: \"2012:988\" is neither window nor MIN:MAX"},
       {"short.csv -o a.mp4 --range 988", "--range: \"988\" is neither window nor MIN:MAX"},
+      {"short.csv -o a.mp4 --style fancy", "--style"},
+      {"short.csv -o a.mp4 --layout mode3", "--layout"},
+      {"short.csv -o a.mp4 --frame hexagon", "--frame"},
+      {"short.csv -o a.mp4 --color red",
+       "--color: \"red\" is no colour; give #RRGGBB or #RRGGBBAA"},
+      {"short.csv -o a.mp4 --trail-color '#12345'",
+       "--trail-color: \"#12345\" is no colour; give #RRGGBB or #RRGGBBAA"},
+      {"short.csv -o a.mp4 --trail -1", "--trail"},
+      {"short.csv -o a.mp4 --opacity 2", "--opacity"},
+      {"short.csv -o a.mp4 --width 8", "--width"},
+      {"short.csv -o a.mp4 --width 1000 --scale 2",
+       "--width and --scale both give the size: give one of them"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome r = run(args);
@@ -847,6 +860,29 @@ TEST_F(CommandLineTest, APngSequenceOnAFullDiskEndsWithoutAGap) {
       expected.push_back(frame_name(frame));
     }
     EXPECT_EQ(names, expected) << "trial " << trial;
+  }
+}
+
+// The sticks style at a width of its own: PNG frames of that width and the
+// view's proportions, with the alpha of smooth edges where transparent.
+TEST_F(CommandLineTest, TheSticksStyleAtAWidthWritesSmoothFramesOfThatSize) {
+  const Outcome r =
+      run("short.csv -o sticks_%02d.png --style sticks --width 1000 --background transparent "
+          "--interpolate linear --values percent --frame circle --to 0.2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"sticks_00.png", "sticks_05.png"}) {
+    const std::string bytes = read_text(dir_ / name);
+    const RgbaFrame image =
+        decode_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    // 240 x 1000 / 637 rows: the view with the numbers' band under it.
+    ASSERT_EQ(image.size(), (FrameSize{1000, 377})) << name;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[25]), 6) << name;  // RGBA
+    std::set<int> alphas;
+    for (std::size_t i = 3; i < image.size_bytes(); i += 4) {
+      alphas.insert(image.data()[i]);
+    }
+    EXPECT_GT(alphas.size(), 50u) << name;  // far more than 0 and 255
+    EXPECT_EQ(*alphas.begin(), 0) << name;
   }
 }
 
