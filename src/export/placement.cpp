@@ -1,5 +1,6 @@
 #include "export/placement.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace davrinex::exporter {
 namespace {
@@ -67,7 +69,88 @@ int along(int space, int size, int margin, int where) {
   }
 }
 
+// The source pixels an output pixel takes and their weights, summing to 1.
+struct Taps {
+  int first = 0;
+  std::vector<float> weights;
+};
+
+std::vector<Taps> tent_taps(int from, int to) {
+  std::vector<Taps> result(static_cast<std::size_t>(to));
+  const double ratio = static_cast<double>(from) / to;  // source pixels per output pixel
+  const double radius = std::max(ratio, 1.0);
+  for (int i = 0; i < to; ++i) {
+    const double centre = (i + 0.5) * ratio;
+    const int first = std::max(0, static_cast<int>(std::floor(centre - radius)));
+    const int last = std::min(from - 1, static_cast<int>(std::ceil(centre + radius)));
+    Taps& taps = result[static_cast<std::size_t>(i)];
+    taps.first = first;
+    double sum = 0;
+    for (int s = first; s <= last; ++s) {
+      const double w = std::max(0.0, 1 - std::abs(s + 0.5 - centre) / radius);
+      taps.weights.push_back(static_cast<float>(w));
+      sum += w;
+    }
+    for (float& w : taps.weights) {
+      w = static_cast<float>(w / sum);
+    }
+  }
+  return result;
+}
+
 }  // namespace
+
+RgbaFrame shrink(const RgbaFrame& frame, FrameSize size) {
+  const FrameSize in = frame.size();
+  size.width = std::clamp(size.width, 1, in.width);
+  size.height = std::clamp(size.height, 1, in.height);
+  if (size == in) {
+    return frame;
+  }
+  const std::vector<Taps> across = tent_taps(in.width, size.width);
+  const std::vector<Taps> down = tent_taps(in.height, size.height);
+  // Across first, into floats, then down.
+  std::vector<float> rows(static_cast<std::size_t>(in.height) * size.width * 4);
+  for (int y = 0; y < in.height; ++y) {
+    const std::uint8_t* src = frame.data() + static_cast<std::size_t>(y) * frame.stride();
+    float* out = rows.data() + static_cast<std::size_t>(y) * size.width * 4;
+    for (int x = 0; x < size.width; ++x, out += 4) {
+      const Taps& taps = across[static_cast<std::size_t>(x)];
+      const std::uint8_t* p = src + static_cast<std::size_t>(taps.first) * 4;
+      float acc[4] = {0, 0, 0, 0};
+      for (const float w : taps.weights) {
+        for (int c = 0; c < 4; ++c) {
+          acc[c] += w * p[c];
+        }
+        p += 4;
+      }
+      std::memcpy(out, acc, sizeof acc);
+    }
+  }
+  RgbaFrame result(size);
+  const std::size_t row_floats = static_cast<std::size_t>(size.width) * 4;
+  for (int y = 0; y < size.height; ++y) {
+    const Taps& taps = down[static_cast<std::size_t>(y)];
+    std::uint8_t* out = result.data() + static_cast<std::size_t>(y) * result.stride();
+    for (std::size_t i = 0; i < row_floats; i += 4) {
+      float acc[4] = {0, 0, 0, 0};
+      const float* p = rows.data() + static_cast<std::size_t>(taps.first) * row_floats + i;
+      for (const float w : taps.weights) {
+        for (int c = 0; c < 4; ++c) {
+          acc[c] += w * p[c];
+        }
+        p += row_floats;
+      }
+      const float alpha = std::clamp(std::nearbyint(acc[3]), 0.0f, 255.0f);
+      out[i + 3] = static_cast<std::uint8_t>(alpha);
+      for (int c = 0; c < 3; ++c) {
+        // Premultiplied: no colour above its alpha.
+        out[i + c] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(acc[c]), 0.0f, alpha));
+      }
+    }
+  }
+  return result;
+}
 
 std::optional<OverlayPosition> parse_position(std::string_view text) {
   for (const auto& [name, anchor] : kAnchors) {

@@ -64,6 +64,11 @@ struct OverlayPlacement {
 OverlayPlacement place_overlay(FrameSize picture, std::optional<OverlayWidth> width,
                                int default_scale, const OverlayPosition& position, int margin);
 
+// Premultiplied RGBA made smaller (each side at most the frame's): every
+// output pixel is the average of the pixels under it, weighted by a tent as
+// wide as two output pixels, so edges stay smooth and nothing aliases.
+RgbaFrame shrink(const RgbaFrame& frame, FrameSize size);
+
 // A rectangle of pixels.
 struct PixelRect {
   int x = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace davrinex::exporter {
@@ -170,6 +171,42 @@ TEST(Placement, TurningToTheStoredFrameShowsTheOverlayUpright) {
       }
     }
   }
+}
+
+TEST(Placement, ShrinkingAveragesPremultipliedPixels) {
+  // An opaque white square on transparent, shrunk by 0.6: the middle stays
+  // opaque white, the edges fade out in alpha and colour alike, and no
+  // pixel has more colour than alpha.
+  RgbaFrame big({50, 50});
+  for (int y = 10; y < 40; ++y) {
+    for (int x = 10; x < 40; ++x) {
+      std::memset(big.data() + y * big.stride() + x * 4, 255, 4);
+    }
+  }
+  const RgbaFrame small = shrink(big, {30, 30});
+  ASSERT_EQ(small.size(), (FrameSize{30, 30}));
+  const auto at = [&](int x, int y) { return small.data() + y * small.stride() + x * 4; };
+  EXPECT_EQ(at(15, 15)[3], 255);
+  EXPECT_EQ(at(15, 15)[0], 255);
+  EXPECT_EQ(at(1, 1)[3], 0);
+  EXPECT_EQ(at(0, 15)[3], 0);
+  int partial = 0;
+  long alpha_sum = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const std::uint8_t* p = at(x, y);
+      EXPECT_LE(p[0], p[3]);
+      EXPECT_EQ(p[0], p[1]);
+      partial += p[3] > 0 && p[3] < 255;
+      alpha_sum += p[3];
+    }
+  }
+  EXPECT_GT(partial, 0);
+  // Coverage is kept: 30 x 30 of 50 x 50 becomes about 18 x 18.
+  EXPECT_NEAR(static_cast<double>(alpha_sum) / 255, 18.0 * 18.0, 6.0);
+  // The same size gives the frame back.
+  const RgbaFrame same = shrink(big, {50, 50});
+  EXPECT_EQ(std::memcmp(same.data(), big.data(), big.size_bytes()), 0);
 }
 
 }  // namespace
