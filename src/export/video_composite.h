@@ -37,12 +37,10 @@ Reencoder reencoder_for(AVCodecID source, bool have_libx265);
 // The same, asking this FFmpeg whether it has libx265.
 Reencoder reencoder_for(AVCodecID source);
 
-inline constexpr int kCompositeCrf = 18;
-
 struct CompositeTarget {
   std::string file_name;  // decides the container, e.g. flight-sticks.mp4
   std::string path;       // where the bytes go (a temporary name beside it)
-  int crf = kCompositeCrf;
+  int crf = 18;
   std::optional<std::string> preset;  // default the encoder's fast one
 };
 

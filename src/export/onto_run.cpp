@@ -1,0 +1,63 @@
+#include "export/onto_run.h"
+
+namespace davrinex::exporter {
+
+namespace fs = std::filesystem;
+
+OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
+                     std::int64_t log_end_ms) {
+  if (const std::optional<std::string> outside =
+          offset_outside_log(video.duration_s, onto.offset_s, log_end_ms)) {
+    throw OntoUsageError(*outside);
+  }
+  OntoLayout layout;
+  layout.clockwise = video.clockwise;
+  layout.stored = video.stored;
+  layout.opacity = onto.opacity;
+  try {
+    layout.placement = place_overlay(shown_size(video.stored, video.clockwise), onto.width, scale,
+                                     onto.position, onto.margin);
+  } catch (const std::invalid_argument& error) {
+    throw OntoUsageError(error.what());
+  }
+  return layout;
+}
+
+OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const OntoLayout& layout,
+                           const LogTrack& log, const Bitmap& picture, Background background,
+                           const fs::path& output, Overwrite overwrite, Progress& progress,
+                           const std::atomic<bool>& stop) {
+  std::error_code error;
+  if (overwrite == Overwrite::no && fs::exists(output, error)) {
+    throw exists_error(output);
+  }
+  const fs::path temporary = temporary_name(output);
+  // The temporary file goes whatever happens, unless it became the output.
+  struct Cleanup {
+    fs::path file;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove(file, ignored);
+    }
+  } cleanup{temporary};
+
+  OntoOverlay overlay(picture, background, layout);
+  const std::int64_t log_end = log.timeline.end_ms();
+  const CompositeTarget target{output.string(), temporary.string(), onto.crf, onto.preset};
+  const CompositeResult result = composite_video(
+      source, target,
+      [&](double seconds) -> std::optional<PlacedOverlay> {
+        const std::optional<double> ms = log_moment_ms(seconds, onto.offset_s, log_end);
+        if (!ms) {
+          return std::nullopt;
+        }
+        return overlay.draw(log.at(*ms));
+      },
+      stop, [&](std::int64_t frames) { progress.update(frames); });
+  if (result.end == PipelineEnd::done) {
+    publish_file(temporary, output, overwrite);
+  }
+  return {result.end, result.frames, result.notes};
+}
+
+}  // namespace davrinex::exporter
