@@ -111,6 +111,12 @@ void make_source(const fs::path& file, int seconds) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   std::uint32_t noise = 12345;
+  // Sensor-like grain, -2..2, read at a different place each row and frame.
+  std::vector<std::int8_t> texture(0x10000 + kWidth);
+  for (std::int8_t& g : texture) {
+    noise = noise * 1664525u + 1013904223u;
+    g = static_cast<std::int8_t>(static_cast<int>(noise >> 29) % 5 - 2);
+  }
   std::int64_t audio_at = 0;
   const int frames = seconds * kFps;
   for (int n = 0; n < frames; ++n) {
@@ -120,17 +126,18 @@ void make_source(const fs::path& file, int seconds) {
     check(av_frame_get_buffer(frame, 0), "frame");
     for (int y = 0; y < kHeight; ++y) {
       std::uint8_t* row = frame->data[0] + y * frame->linesize[0];
+      const std::int8_t* grain = texture.data() + ((y * 1931 + n * 7777) & 0xffff);
       for (int x = 0; x < kWidth; ++x) {
-        noise = noise * 1664525u + 1013904223u;
-        int value = 40 + ((x + 3 * n) / 8 + (y + n) / 6) % 150 + static_cast<int>(noise >> 29) - 4;
-        for (int b = 0; b < 8; ++b) {
-          const int bx = (200 * b + 7 * n * (b + 1)) % (kWidth - 160);
-          const int by = (120 * b + 3 * n * (b + 2)) % (kHeight - 120);
-          if (x >= bx && x < bx + 160 && y >= by && y < by + 120) {
-            value = 30 + 25 * b;
+        row[x] = static_cast<std::uint8_t>(40 + ((x + 3 * n) / 8 + (y + n) / 6) % 150 + grain[x]);
+      }
+      for (int b = 0; b < 8; ++b) {
+        const int bx = (200 * b + 7 * n * (b + 1)) % (kWidth - 160);
+        const int by = (120 * b + 3 * n * (b + 2)) % (kHeight - 120);
+        if (y >= by && y < by + 120) {
+          for (int x = bx; x < bx + 160; ++x) {
+            row[x] = static_cast<std::uint8_t>(30 + 25 * b + grain[x]);
           }
         }
-        row[x] = static_cast<std::uint8_t>(std::clamp(value, 16, 235));
       }
     }
     for (int p = 1; p < 3; ++p) {
@@ -225,6 +232,7 @@ std::string quoted(const fs::path& path) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  av_log_set_level(AV_LOG_ERROR);
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 180;
   const int pairs = argc > 2 ? std::atoi(argv[2]) : 3;
   const std::string preset = argc > 3 ? argv[3] : "fast";
