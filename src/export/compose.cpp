@@ -10,6 +10,8 @@ extern "C" {
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace davrinex::exporter {
 namespace {
@@ -82,7 +84,7 @@ Affine affine_of(VideoColour video, int depth) {
 
 template <typename Word>
 void blend_component(const Component& c, int frame_w, int frame_h, const RgbaFrame& overlay,
-                     Point corner, double opacity) {
+                     const CoverRuns& cover, Point corner, double opacity) {
   const int x0 = std::max(corner.x, 0);
   const int y0 = std::max(corner.y, 0);
   const int x1 = std::min(corner.x + overlay.size().width, frame_w);
@@ -95,42 +97,63 @@ void blend_component(const Component& c, int frame_w, int frame_h, const RgbaFra
   const double alpha_unit = opacity / 255;
   const std::uint8_t* pixels = overlay.data();
   const std::size_t stride = overlay.stride();
+  std::vector<std::pair<int, int>> spans;  // samples across [first, last] to blend in a row
   for (int cy = y0 >> c.log2_h; cy <= (y1 - 1) >> c.log2_h; ++cy) {
     std::uint8_t* row = c.plane + static_cast<std::ptrdiff_t>(cy) * c.linesize + c.offset;
     const int py_begin = std::max(cy << c.log2_h, y0);
     const int py_end = std::min((cy + 1) << c.log2_h, y1);
     const int rows_in_frame = std::min((cy + 1) << c.log2_h, frame_h) - (cy << c.log2_h);
-    for (int cx = x0 >> c.log2_w; cx <= (x1 - 1) >> c.log2_w; ++cx) {
-      const int px_begin = std::max(cx << c.log2_w, x0);
-      const int px_end = std::min((cx + 1) << c.log2_w, x1);
-      unsigned alpha_sum = 0;
-      double value_sum = 0;
-      for (int py = py_begin; py < py_end; ++py) {
-        const std::uint8_t* p = pixels + static_cast<std::size_t>(py - corner.y) * stride +
-                                static_cast<std::size_t>(px_begin - corner.x) * 4;
-        for (int px = px_begin; px < px_end; ++px, p += 4) {
-          if (p[3] != 0) {
-            alpha_sum += p[3];
-            value_sum +=
-                c.base * p[3] + c.weights[0] * p[0] + c.weights[1] * p[1] + c.weights[2] * p[2];
-          }
+    // The samples that the covered pixels of these rows fall on.
+    spans.clear();
+    for (int py = py_begin; py < py_end; ++py) {
+      const auto oy = static_cast<std::size_t>(py - corner.y);
+      for (std::size_t r = cover.first[oy]; r < cover.first[oy + 1]; ++r) {
+        const int begin = std::max(cover.runs[r].first + corner.x, x0);
+        const int end = std::min(cover.runs[r].second + corner.x, x1);
+        if (begin < end) {
+          spans.emplace_back(begin >> c.log2_w, (end - 1) >> c.log2_w);
         }
       }
-      if (alpha_sum == 0) {
-        continue;
+    }
+    if (spans.empty()) {
+      continue;
+    }
+    std::sort(spans.begin(), spans.end());
+    int done = -1;  // the last sample blended in this row
+    for (const auto& [first, last] : spans) {
+      for (int cx = std::max(first, done + 1); cx <= last; ++cx) {
+        const int px_begin = std::max(cx << c.log2_w, x0);
+        const int px_end = std::min((cx + 1) << c.log2_w, x1);
+        unsigned alpha_sum = 0;
+        double value_sum = 0;
+        for (int py = py_begin; py < py_end; ++py) {
+          const std::uint8_t* p = pixels + static_cast<std::size_t>(py - corner.y) * stride +
+                                  static_cast<std::size_t>(px_begin - corner.x) * 4;
+          for (int px = px_begin; px < px_end; ++px, p += 4) {
+            if (p[3] != 0) {
+              alpha_sum += p[3];
+              value_sum +=
+                  c.base * p[3] + c.weights[0] * p[0] + c.weights[1] * p[1] + c.weights[2] * p[2];
+            }
+          }
+        }
+        if (alpha_sum == 0) {
+          continue;
+        }
+        const int samples =
+            rows_in_frame * (std::min((cx + 1) << c.log2_w, frame_w) - (cx << c.log2_w));
+        const double alpha = alpha_sum * alpha_unit / samples;  // 0..1
+        const double value = value_sum * opacity / samples;     // premultiplied
+        Word* word = reinterpret_cast<Word*>(row + static_cast<std::ptrdiff_t>(cx) * c.step);
+        Word raw = 0;
+        std::memcpy(&raw, word, sizeof raw);
+        const double under = static_cast<double>((raw >> c.shift) & mask);
+        const double out = std::clamp(std::nearbyint(value + under * (1 - alpha)), 0.0, top);
+        raw = static_cast<Word>((raw & ~static_cast<Word>(mask << c.shift)) |
+                                static_cast<Word>(static_cast<Word>(out) << c.shift));
+        std::memcpy(word, &raw, sizeof raw);
       }
-      const int samples =
-          rows_in_frame * (std::min((cx + 1) << c.log2_w, frame_w) - (cx << c.log2_w));
-      const double alpha = alpha_sum * alpha_unit / samples;  // 0..1
-      const double value = value_sum * opacity / samples;     // premultiplied
-      Word* word = reinterpret_cast<Word*>(row + static_cast<std::ptrdiff_t>(cx) * c.step);
-      Word raw = 0;
-      std::memcpy(&raw, word, sizeof raw);
-      const double under = static_cast<double>((raw >> c.shift) & mask);
-      const double out = std::clamp(std::nearbyint(value + under * (1 - alpha)), 0.0, top);
-      raw = static_cast<Word>((raw & ~static_cast<Word>(mask << c.shift)) |
-                              static_cast<Word>(static_cast<Word>(out) << c.shift));
-      std::memcpy(word, &raw, sizeof raw);
+      done = std::max(done, last);
     }
   }
 }
@@ -214,8 +237,38 @@ std::array<double, 3> code_values(Rgb colour, VideoColour video, int depth) {
   return out;
 }
 
+CoverRuns cover_runs(const RgbaFrame& overlay) {
+  CoverRuns cover;
+  const FrameSize size = overlay.size();
+  cover.first.reserve(static_cast<std::size_t>(size.height) + 1);
+  for (int y = 0; y < size.height; ++y) {
+    cover.first.push_back(cover.runs.size());
+    const std::uint8_t* alpha = overlay.data() + static_cast<std::size_t>(y) * overlay.stride() + 3;
+    int x = 0;
+    while (x < size.width) {
+      while (x < size.width && alpha[static_cast<std::size_t>(x) * 4] == 0) {
+        ++x;
+      }
+      const int begin = x;
+      while (x < size.width && alpha[static_cast<std::size_t>(x) * 4] != 0) {
+        ++x;
+      }
+      if (begin < x) {
+        cover.runs.emplace_back(begin, x);
+      }
+    }
+  }
+  cover.first.push_back(cover.runs.size());
+  return cover;
+}
+
 void compose(AVFrame& frame, const RgbaFrame& overlay, Point corner, double opacity,
              VideoColour colour) {
+  compose(frame, overlay, cover_runs(overlay), corner, opacity, colour);
+}
+
+void compose(AVFrame& frame, const RgbaFrame& overlay, const CoverRuns& cover, Point corner,
+             double opacity, VideoColour colour) {
   const auto format = static_cast<AVPixelFormat>(frame.format);
   if (!can_compose(format)) {
     throw std::invalid_argument(std::string("no drawing into ") +
@@ -243,9 +296,9 @@ void compose(AVFrame& frame, const RgbaFrame& overlay, Point corner, double opac
     c.base = affine.base[i] / 255;  // per unit of 8-bit alpha
     c.weights = {affine.weights[i][0], affine.weights[i][1], affine.weights[i][2]};
     if (comp.depth + comp.shift <= 8) {
-      blend_component<std::uint8_t>(c, frame.width, frame.height, overlay, corner, opacity);
+      blend_component<std::uint8_t>(c, frame.width, frame.height, overlay, cover, corner, opacity);
     } else {
-      blend_component<std::uint16_t>(c, frame.width, frame.height, overlay, corner, opacity);
+      blend_component<std::uint16_t>(c, frame.width, frame.height, overlay, cover, corner, opacity);
     }
   }
 }

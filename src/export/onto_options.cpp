@@ -94,12 +94,12 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     throw std::invalid_argument("no output: give one with -o");
   }
   if (output == "-" || output.find('%') != std::string::npos || output.back() == '/' ||
-      output.back() == '\\' ||
-      av_guess_format(nullptr, output.c_str(), nullptr) == nullptr ||
+      output.back() == '\\' || av_guess_format(nullptr, output.c_str(), nullptr) == nullptr ||
       std::string_view(av_guess_format(nullptr, output.c_str(), nullptr)->name) == "image2") {
-    throw std::invalid_argument("--onto writes a video file: give -o a name such as out.mp4, "
-                                "out.mkv or out.mov, not \"" +
-                                output + "\"");
+    throw std::invalid_argument(
+        "--onto writes a video file: give -o a name such as out.mp4, "
+        "out.mkv or out.mov, not \"" +
+        output + "\"");
   }
   OntoSettings onto;
   onto.video = args.video;

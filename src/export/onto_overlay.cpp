@@ -20,9 +20,10 @@ PlacedOverlay OntoOverlay::draw(const StickSample& values) {
     if (reshaped_) {
       placed_ = turn_to_stored(shrink(drawn_.pixels, layout_.placement.shown), layout_.clockwise);
     }
+    cover_ = cover_runs(reshaped_ ? placed_ : drawn_.pixels);
     last_ = values;
   }
-  return {reshaped_ ? &placed_ : &drawn_.pixels, corner_, layout_.opacity};
+  return {reshaped_ ? &placed_ : &drawn_.pixels, corner_, layout_.opacity, &cover_};
 }
 
 std::optional<double> log_moment_ms(double seconds, double offset_s, std::int64_t log_end_ms) {

@@ -39,7 +39,8 @@ class OntoOverlay {
   OverlayFrame drawn_;
   RgbaFrame placed_;  // shrunk and turned, when either is needed
   bool reshaped_ = false;
-  Point corner_;  // in stored pixels
+  CoverRuns cover_;  // of the image drawn last
+  Point corner_;     // in stored pixels
   std::optional<StickSample> last_;
 };
 

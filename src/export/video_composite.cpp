@@ -431,7 +431,12 @@ CompositeResult composite_video(VideoSource& source, const CompositeTarget& targ
     const bool drawing = overlay && overlay->image != nullptr && overlay->opacity > 0;
     AVFrame& out = writer.prepare(*frame, drawing);
     if (drawing) {
-      compose(out, *overlay->image, overlay->corner, overlay->opacity, video_colour(out));
+      if (overlay->cover != nullptr) {
+        compose(out, *overlay->image, *overlay->cover, overlay->corner, overlay->opacity,
+                video_colour(out));
+      } else {
+        compose(out, *overlay->image, overlay->corner, overlay->opacity, video_colour(out));
+      }
     }
     writer.encode(out);
     av_frame_unref(frame.get());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "export/compose.h"
 #include "export/overlay.h"
 #include "export/pipeline.h"
 #include "export/video_source.h"
@@ -50,6 +51,7 @@ struct PlacedOverlay {
   const RgbaFrame* image = nullptr;
   Point corner;
   double opacity = 1;
+  const CoverRuns* cover = nullptr;  // the image's, when known; else found per frame
 };
 
 // The overlay of a frame `seconds` after the video's first frame, or

@@ -253,6 +253,19 @@ TEST(Compose, KnownCodeValuesOfTheMatrices) {
   EXPECT_NEAR(red709[2], 240, 0.1);
 }
 
+TEST(Compose, CoverRunsListWhatHasColourRowByRow) {
+  const CoverRuns cover = cover_runs(test_overlay());
+  ASSERT_EQ(cover.first.size(), 13u);
+  for (std::size_t y = 0; y < 12; ++y) {
+    ASSERT_EQ(cover.first[y + 1] - cover.first[y], 2u) << y;
+    EXPECT_EQ(cover.runs[cover.first[y]], (std::pair<int, int>{0, 11}));
+    EXPECT_EQ(cover.runs[cover.first[y] + 1], (std::pair<int, int>{12, 24}));
+  }
+  const CoverRuns empty = cover_runs(RgbaFrame({5, 3}));
+  EXPECT_TRUE(empty.runs.empty());
+  EXPECT_EQ(empty.first, (std::vector<std::size_t>{0, 0, 0, 0}));
+}
+
 TEST(Compose, OpacityMixesWithTheVideo) {
   Frame frame = make_frame(AV_PIX_FMT_YUV420P, 64, 32, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG);
   const Frame before = copy_of(*frame);

@@ -23,9 +23,9 @@ namespace davrinex::exporter {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testing::DecodedFrame;
 using testing::DecodedVideo;
+using ::testing::HasSubstr;
 using testing::SourceSpec;
 
 std::string read_text(const fs::path& file) {
@@ -145,8 +145,9 @@ class OntoOffsets : public OntoTest, public ::testing::WithParamInterface<Offset
 TEST_P(OntoOffsets, EachFrameShowsTheRecordInForceAtItsTimePlusTheOffset) {
   const OffsetCase& c = GetParam();
   const fs::path video = make_video("dvr.mp4");
-  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --position 0,120") +
-                        kMapping + " --offset " + c.offset);
+  const Outcome r =
+      run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --position 0,120") + kMapping +
+          " --offset " + c.offset);
   ASSERT_EQ(r.status, 0) << r.err;
   expect_no_output("out.mp4.none");
   EXPECT_FALSE(fs::exists(dir_ / ".out.mp4.part"));
@@ -178,7 +179,8 @@ TEST_P(OntoOffsets, EachFrameShowsTheRecordInForceAtItsTimePlusTheOffset) {
       continue;
     }
     ++shown;
-    const KnobCentres centres = scaled_knob_centres(log_values()[static_cast<std::size_t>(record)], 1);
+    const KnobCentres centres =
+        scaled_knob_centres(log_values()[static_cast<std::size_t>(record)], 1);
     for (const Point knob : {centres.left, centres.right}) {
       const Point at{knob.x, knob.y + 120};
       const auto found = black_centre(o, at);
@@ -207,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Offsets, OntoOffsets,
 TEST_F(OntoTest, AnOffsetWhollyOutsideTheLogIsAUsageErrorNamingBothSpans) {
   make_video("dvr.mp4");
   for (const char* offset : {"0.5", "-0.8", "-100"}) {
-    const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4") + kMapping +
-                          " --offset " + offset);
+    const Outcome r =
+        run(std::string("short.csv --onto dvr.mp4 -o out.mp4") + kMapping + " --offset " + offset);
     EXPECT_EQ(r.status, 1) << offset;
     EXPECT_THAT(r.err, HasSubstr("the video (0.800 s) would show the log from")) << offset;
     EXPECT_THAT(r.err, HasSubstr("but the log runs from 0.000 s to 0.500 s")) << offset;

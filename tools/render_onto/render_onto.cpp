@@ -64,7 +64,8 @@ void paint(std::vector<std::uint8_t>& rgb, double t) {
         const double depth = 4000 / (-up + 8);
         const double u = along * depth / 300 + t * 40;
         const double v = depth + t * 120;
-        const bool field = (static_cast<int>(std::floor(u / 40)) + static_cast<int>(std::floor(v / 40))) % 2 == 0;
+        const bool field =
+            (static_cast<int>(std::floor(u / 40)) + static_cast<int>(std::floor(v / 40))) % 2 == 0;
         const double fade = std::min(-up / 300, 1.0);
         p[0] = static_cast<std::uint8_t>((field ? 90 : 120) * fade + 150 * (1 - fade));
         p[1] = static_cast<std::uint8_t>((field ? 130 : 110) * fade + 170 * (1 - fade));
@@ -192,12 +193,12 @@ int main(int argc, char** argv) {
     make_flight(work / "dvr.mp4");
     // The radio example 61 s in, over the flight, with the radio's default
     // channels (the settings here hold no mapping).
-    const std::string command = "XDG_CONFIG_HOME='" + (work / "config").string() + "' '" +
-                                DAVRINEX_EXPORT_EXE + "' '" DAVRINEX_EXAMPLES_DIR
-                                "/flight-radio.csv' --period auto --timing log --quiet --onto '" +
-                                (work / "dvr.mp4").string() + "' -o '" +
-                                (work / "dvr-sticks.mp4").string() +
-                                "' --force --offset 61 --margin 16";
+    const std::string command =
+        "XDG_CONFIG_HOME='" + (work / "config").string() + "' '" + DAVRINEX_EXPORT_EXE +
+        "' '" DAVRINEX_EXAMPLES_DIR
+        "/flight-radio.csv' --period auto --timing log --quiet --onto '" +
+        (work / "dvr.mp4").string() + "' -o '" + (work / "dvr-sticks.mp4").string() +
+        "' --force --offset 61 --margin 16";
     if (std::system(command.c_str()) != 0) {
       throw std::runtime_error("davrinex-export failed: " + command);
     }
