@@ -26,6 +26,7 @@
 #include "ui/controls.h"
 
 #ifdef DAVRINEX_EXPORT_VIDEO
+#include "export/onto_run.h"
 #include "export/video_encoder.h"
 #endif
 
@@ -353,6 +354,34 @@ int run_export(const Options& options, RunEnvironment& env) {
       continue;
     }
 
+#ifdef DAVRINEX_EXPORT_VIDEO
+    if (options.onto) {
+      const OntoSettings& onto = *options.onto;
+      const OntoRun run = run_onto(
+          onto, LogTrack{job->records, job->timeline, options.interpolation}, options.scale,
+          options.background, options.output, options.force ? Overwrite::yes : Overwrite::no,
+          env.picture, progress, input + " onto " + onto.video + " -> " + options.output, env.stop);
+      if (run.failure != OntoFailure::none) {
+        report(run.failed_name, run.message);
+        outcome.worst(run.failure == OntoFailure::usage   ? kExitUsage
+                      : run.failure == OntoFailure::input ? kExitInputFailed
+                                                          : kExitOutputFailed);
+        continue;
+      }
+      if (run.outcome.end == PipelineEnd::stopped) {
+        progress.abandon();
+        env.err << kProgram << "stopped\n" << std::flush;
+        return kExitInterrupted;
+      }
+      progress.finish(run.outcome.frames);
+      for (const std::string& note : run.outcome.notes) {
+        if (!options.quiet) {
+          env.err << options.output << ": " << note << "\n" << std::flush;
+        }
+      }
+      continue;
+    }
+#endif
     const OutputTarget target = output_for(options, input);
     const std::string shown = target.kind == OutputKind::raw ? "standard output" : target.path;
     progress.start(input + " -> " + shown, job->clock.frame_count());

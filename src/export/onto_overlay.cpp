@@ -1,5 +1,6 @@
 #include "export/onto_overlay.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace davrinex::exporter {
@@ -27,7 +28,9 @@ PlacedOverlay OntoOverlay::draw(const StickSample& values) {
 }
 
 std::optional<double> log_moment_ms(double seconds, double offset_s, std::int64_t log_end_ms) {
-  const double ms = (seconds + offset_s) * 1000;
+  // To the nanosecond, so that a frame on a record's time (21/30 s with an
+  // offset of -0.3 s) lands on it, not a rounding error before it.
+  const double ms = std::round((seconds + offset_s) * 1e9) / 1e6;
   if (ms < 0 || ms >= static_cast<double>(log_end_ms)) {
     return std::nullopt;
   }

@@ -60,4 +60,47 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
   return {result.end, result.frames, result.notes};
 }
 
+OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, Background background,
+                 const fs::path& output, Overwrite overwrite, const Bitmap& picture,
+                 Progress& progress, const std::string& label, const std::atomic<bool>& stop) {
+  OntoRun run;
+  const auto fail = [&](OntoFailure failure, const std::string& name, const std::string& message) {
+    progress.abandon();
+    run.failure = failure;
+    run.failed_name = name;
+    run.message = message;
+    return run;
+  };
+  std::optional<VideoSource> source;
+  try {
+    source.emplace(onto.video);
+  } catch (const VideoInputError& error) {
+    return fail(OntoFailure::input, onto.video, error.what());
+  }
+  OntoLayout layout;
+  try {
+    layout = plan_onto(source->video(), onto, scale, log.timeline.end_ms());
+  } catch (const OntoUsageError& error) {
+    return fail(OntoFailure::usage, onto.video, error.what());
+  }
+  try {
+    const fs::path parent = output.parent_path();
+    if (!parent.empty()) {
+      std::error_code error;
+      fs::create_directories(parent, error);
+      if (error) {
+        throw OutputError(parent.string() + ": " + error.message());
+      }
+    }
+    progress.start(label, expected_frames(source->video()));
+    run.outcome = composite_onto(*source, onto, layout, log, picture, background, output, overwrite,
+                                 progress, stop);
+  } catch (const VideoInputError& error) {
+    return fail(OntoFailure::input, onto.video, error.what());
+  } catch (const std::exception& error) {
+    return fail(OntoFailure::output, output.string(), error.what());
+  }
+  return run;
+}
+
 }  // namespace davrinex::exporter

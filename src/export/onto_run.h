@@ -63,4 +63,25 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
                            const std::filesystem::path& output, Overwrite overwrite,
                            Progress& progress, const std::atomic<bool>& stop);
 
+// How a composite ended, for the exporter's exit statuses.
+enum class OntoFailure {
+  none,
+  usage,   // the video makes the request impossible (status 1)
+  input,   // the video cannot be read (status 2)
+  output,  // the output cannot be written (status 3)
+};
+
+struct OntoRun {
+  OntoFailure failure = OntoFailure::none;
+  std::string failed_name;  // the file the message is about
+  std::string message;
+  OntoOutcome outcome;
+};
+
+// Opens the video, plans and composites: every failure comes back as a
+// value, with the file it concerns. Progress starts with `label`.
+OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, Background background,
+                 const std::filesystem::path& output, Overwrite overwrite, const Bitmap& picture,
+                 Progress& progress, const std::string& label, const std::atomic<bool>& stop);
+
 }  // namespace davrinex::exporter

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "export/onto_options.h"
 #include "export/output_plan.h"
 #include "export/time_arg.h"
 #include "stick_log/record.h"
@@ -150,6 +151,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   app.add_flag("-q,--quiet", o.quiet, "no progress, only errors");
+  OntoArgs onto_args;
+  add_onto_options(app, onto_args);
 
   CommandLine result;
   try {
@@ -181,13 +184,17 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     }
     o.timing = timing == "log" ? Timing::log : Timing::uniform;
     o.interpolation = interpolation == "linear" ? Interpolation::linear : Interpolation::none;
+    o.onto = read_onto_options(app, onto_args, {o.inputs, o.output, o.crf});
+    if (o.onto && app.count("--background") == 0) {
+      background = "transparent";  // the knobs alone over the video
+    }
     const auto parsed_background = parse_background(background);
     if (!parsed_background) {
       throw UsageError("--background: \"" + background +
                        "\" is none of picture, transparent or #RRGGBB");
     }
     o.background = *parsed_background;
-    if (!o.print_mapping) {
+    if (!o.print_mapping && !o.onto) {
       if (o.output.empty()) {
         throw UsageError("no output: give one with -o");
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/mapping_steps.h"
+#include "export/onto_settings.h"
 #include "export/overlay.h"
 #include "export/sampling.h"
 
@@ -47,6 +48,7 @@ struct Options {
   std::optional<int> crf;
   int jobs = 1;
   bool quiet = false;
+  std::optional<OntoSettings> onto;  // composite onto a flight video
 };
 
 // The outcome of reading the command line: options to run, or a text to

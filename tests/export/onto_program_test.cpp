@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -16,6 +17,7 @@
 
 #include "export/compose.h"
 #include "export/overlay.h"
+#include "export/placement.h"
 #include "stick_log/record.h"
 #include "video_fixture.h"
 
@@ -48,13 +50,13 @@ constexpr std::string_view kLog =
 // the mapping of the options below.
 std::vector<StickSample> log_values() {
   ChannelMapping mapping;
-  mapping.selector_index = {1, 2, 3, 4};
+  mapping.selector_index = {0, 1, 2, 3};  // Roll, Nick, Yaw, Gas
   std::vector<StickSample> result;
   StickPositions values{};
   std::size_t start = kLog.find('\n') + 1;
   while (start < kLog.size()) {
     const std::size_t end = kLog.find('\n', start);
-    values = decode_record(kLog.substr(start, end - start), mapping, values);
+    values = decode_record(kLog.substr(start, end - start - 1), mapping, values);  // no CR
     result.push_back({static_cast<double>(values[0]), static_cast<double>(values[1]),
                       static_cast<double>(values[2]), static_cast<double>(values[3])});
     start = end + 1;
@@ -67,8 +69,10 @@ class OntoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '-');  // parameterised: Name/0
     dir_ = fs::temp_directory_path() /
-           ("davrinex-onto-test-" + std::to_string(::getpid()) + "-" + info->name());
+           ("davrinex-onto-test-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::ofstream(dir_ / "short.csv", std::ios::binary) << kLog;
@@ -184,7 +188,9 @@ TEST_P(OntoOffsets, EachFrameShowsTheRecordInForceAtItsTimePlusTheOffset) {
     for (const Point knob : {centres.left, centres.right}) {
       const Point at{knob.x, knob.y + 120};
       const auto found = black_centre(o, at);
-      ASSERT_TRUE(found) << "frame " << i << " record " << record;
+      ASSERT_TRUE(found) << "frame " << i << " record " << record << " luma there "
+                         << o.sample(0, at.x, at.y) << " format " << o.format << " size " << o.width
+                         << "x" << o.height;
       // The inner circle's box is [x - 3, x + 3): its centre lies half a
       // pixel up and left of the knob's.
       EXPECT_NEAR(found->first, at.x - 0.5, 1.0) << "frame " << i << " record " << record;
@@ -277,25 +283,54 @@ TEST_F(OntoTest, AnExistingOutputStaysWithoutForce) {
   EXPECT_EQ(testing::read_video(dir_ / "out.mp4").frames.size(), 24u);
 }
 
-// A size that is not a whole scale, an opacity and a position by name: the
-// knobs shrink with the overlay and mix with the video.
-TEST_F(OntoTest, SizeOpacityAndPositionAreApplied) {
+// An opacity and a position by name: the knobs mix with the video.
+TEST_F(OntoTest, OpacityAndPositionAreApplied) {
   const fs::path video = make_video("dvr.mp4");
   const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0") + kMapping +
-                        " --size 50% --opacity 0.5 --position top-right --margin 10");
+                        " --opacity 0.5 --position top-right --margin 3");
   ASSERT_EQ(r.status, 0) << r.err;
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
-  // 320 pixels wide, drawn at scale 1 and shrunk: 320 x 105 at (310, 10).
+  const KnobCentres centres = scaled_knob_centres(log_values()[0], 1);
+  for (const Point knob : {centres.left, centres.right}) {
+    const Point at{640 - 637 - 3 + knob.x, 3 + knob.y};
+    // Half of black (16) over the video.
+    const double want = 0.5 * 16 + 0.5 * in.frames[0].sample(0, at.x, at.y);
+    EXPECT_NEAR(out.frames[0].sample(0, at.x, at.y), want, 1.0);
+  }
+}
+
+// A size that is no whole scale: drawn at the next scale and shrunk into
+// its rectangle; outside it, the video.
+TEST_F(OntoTest, OtherSizesAreShrunkIntoTheirRectangle) {
+  const fs::path video = make_video("dvr.mp4");
+  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0") + kMapping +
+                        " --size 50% --position bottom-left --margin 10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const DecodedVideo in = testing::read_video(video);
+  const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
+  // 320 x 105 at (10, 360 - 105 - 10).
+  const PixelRect rect{10, 245, 320, 105};
   const double f = 320.0 / 637;
   const KnobCentres centres = scaled_knob_centres(log_values()[0], 1);
-  const Point left{310 + static_cast<int>(std::lround(centres.left.x * f)),
-                   10 + static_cast<int>(std::lround(centres.left.y * f))};
-  // Half of black over the video: about half the video's luma plus 8.
-  const double want = 0.5 * 16 + 0.5 * in.frames[0].sample(0, left.x, left.y);
-  EXPECT_NEAR(out.frames[0].sample(0, left.x, left.y), want, 4.0);
-  // Outside the overlay: the video.
-  EXPECT_LE(std::abs(out.frames[0].sample(0, 300, 200) - in.frames[0].sample(0, 300, 200)), 2);
+  const DecodedFrame& o = out.frames[0];
+  const DecodedFrame& s = in.frames[0];
+  for (const Point knob : {centres.left, centres.right}) {
+    const auto found = black_centre(
+        o, {rect.x + static_cast<int>(knob.x * f), rect.y + static_cast<int>(knob.y * f)});
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(found->first, rect.x + knob.x * f - 0.5, 1.5);
+    EXPECT_NEAR(found->second, rect.y + knob.y * f - 0.5, 1.5);
+  }
+  for (int y = 0; y < o.height; y += 2) {
+    for (int x = 0; x < o.width; x += 2) {
+      const bool inside = x >= rect.x - 1 && x <= rect.x + rect.width && y >= rect.y - 1 &&
+                          y <= rect.y + rect.height;
+      if (!inside) {
+        ASSERT_LE(std::abs(o.sample(0, x, y) - s.sample(0, x, y)), 1) << x << "," << y;
+      }
+    }
+  }
 }
 
 // Ctrl-C while compositing: the program stops soon, says so, and leaves

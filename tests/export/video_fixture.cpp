@@ -72,6 +72,7 @@ void drain(AVFormatContext* format, Encoding& e, AVPacket* packet) {
 }  // namespace
 
 void make_source_video(const std::filesystem::path& file, const SourceSpec& spec) {
+  av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
   ok(avformat_alloc_output_context2(&format, nullptr, nullptr, file.c_str()), "container");
   av_dict_set(&format->metadata, "creation_time", "2026-05-01T10:00:00.000000Z", 0);
