@@ -15,6 +15,7 @@
 #include "presentation/time_text.h"
 #include "settings/mapping.h"
 #include "stick_log/header.h"
+#include "stick_log/load_log.h"
 #include "stick_log/log_store.h"
 
 namespace davrinex {

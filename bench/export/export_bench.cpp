@@ -22,7 +22,7 @@
 #include "export/video_encoder.h"
 #include "platform/input_file.h"
 #include "presentation/bmp.h"
-#include "stick_log/log_store.h"
+#include "stick_log/load_log.h"
 
 namespace {
 

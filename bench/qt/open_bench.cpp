@@ -19,9 +19,9 @@
 #include <string>
 
 #include "Unit1.h"
+#include "platform/file_registry.h"
 #include "qt/form_window.h"
 #include "qt/qt_platform.h"
-#include "platform/file_registry.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ using namespace davrinex;
 class AnsweringDialog : public ui::FileDialogBackend {
  public:
   explicit AnsweringDialog(std::string file) : file_(std::move(file)) {}
-  std::optional<std::string> run(const std::string&) override { return file_; }
+  std::optional<std::string> run(const std::string&, const std::vector<ui::FileFilter>&) override {
+    return file_;
+  }
 
  private:
   std::string file_;
@@ -89,7 +91,7 @@ void BM_OpenThroughTheWindow(benchmark::State& state) {
   platform.file = make_log(columns);
   ui::TApplication application(platform);
   application.SetTitle("Davrinex");
-  settings::FileRegistry registry(bench_dir().dir / "registry.reg");
+  platform::FileRegistry registry(bench_dir().dir / "registry.reg");
   for (auto _ : state) {
     state.PauseTiming();
     ResetProcessValues();

@@ -23,10 +23,10 @@
 #include <string>
 
 #include "Unit1.h"
+#include "platform/file_registry.h"
 #include "process_cpu.h"
 #include "qt/form_window.h"
 #include "qt/qt_platform.h"
-#include "platform/file_registry.h"
 #include "ui/controls.h"
 
 namespace {
@@ -45,7 +45,9 @@ std::string record(int r) {
 class AnsweringDialog : public ui::FileDialogBackend {
  public:
   explicit AnsweringDialog(std::string file) : file_(std::move(file)) {}
-  std::optional<std::string> run(const std::string&) override { return file_; }
+  std::optional<std::string> run(const std::string&, const std::vector<ui::FileFilter>&) override {
+    return file_;
+  }
 
  private:
   std::string file_;
@@ -95,7 +97,7 @@ int main(int argc, char* argv[]) {
   BenchPlatform platform(log);
   ui::TApplication application(platform);
   application.SetTitle("Davrinex");
-  settings::FileRegistry registry(settings::default_store_path());
+  platform::FileRegistry registry(platform::default_store_path());
   TForm1 form(application, registry);
   qt::FormWindow window(form);
   platform.set_owner(&window);

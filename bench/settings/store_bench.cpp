@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace davrinex;
 using namespace davrinex::settings;
+using davrinex::platform::FileRegistry;
 
 constexpr int kSections = 40000;
 

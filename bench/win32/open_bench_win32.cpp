@@ -26,7 +26,9 @@ using namespace davrinex;
 class AnsweringDialog : public ui::FileDialogBackend {
  public:
   explicit AnsweringDialog(std::string file) : file_(std::move(file)) {}
-  std::optional<std::string> run(const std::string&) override { return file_; }
+  std::optional<std::string> run(const std::string&, const std::vector<ui::FileFilter>&) override {
+    return file_;
+  }
 
  private:
   std::string file_;

@@ -1,15 +1,17 @@
-// One run of davrinex-export over its logs: each log is read with the
-// window's loader, its mapping resolved, its frames rendered on worker
-// threads and written to its output. A log that fails is reported with its
-// name and skipped; the others go on.
+// One run of davrinex-export over its logs, in order: each log is planned
+// (read with the window's loader, its mapping resolved, its frames chosen),
+// what there is to tell about it is told, and its frames are written to its
+// output. A log that fails is reported with its name and skipped; the
+// others go on.
 #pragma once
 
 #include <atomic>
 #include <cstdio>
 #include <ostream>
 
-#include "export/options.h"
+#include "export/output_plan.h"
 #include "export/progress.h"
+#include "export/values.h"
 #include "presentation/bitmap.h"
 #include "settings/registry.h"
 
@@ -26,7 +28,8 @@ struct RunEnvironment {
 };
 
 // The exit status: 0 all done, 2 some log could not be read or mapped, 3 an
-// output or the encoder failed (the worst wins), 130 stopped.
-int run_export(const Options& options, RunEnvironment& environment);
+// output or the encoder failed (the worst wins), 130 stopped. `outputs` is
+// the plan of the options' outputs (unused for --print-mapping).
+int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment& environment);
 
 }  // namespace davrinex::exporter

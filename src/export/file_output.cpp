@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "platform/output_file.h"
 
 namespace davrinex::exporter {
 namespace {
@@ -41,23 +39,21 @@ void publish_file(const fs::path& temporary, const fs::path& final_name, Overwri
     }
     return;
   }
-#ifndef _WIN32
-  // A hard link fails when the name exists, so nothing is replaced even in
-  // a race; file systems without links fall back to test-then-rename.
-  if (::link(temporary.c_str(), final_name.c_str()) == 0) {
-    ::unlink(temporary.c_str());
-    return;
+  // Nothing is replaced even in a race where the system can promise it;
+  // elsewhere the name is tested, then taken.
+  const platform::NewName moved = platform::move_to_new_name(temporary, final_name);
+  switch (moved.outcome) {
+    case platform::NewName::Outcome::moved:
+      return;
+    case platform::NewName::Outcome::name_taken:
+      fs::remove(temporary, error);
+      throw exists_error(final_name);
+    case platform::NewName::Outcome::failed:
+      fs::remove(temporary, error);
+      throw OutputError(system_reason(final_name, moved.error));
+    case platform::NewName::Outcome::unsupported:
+      break;
   }
-  const int link_error = errno;
-  if (link_error == EEXIST) {
-    ::unlink(temporary.c_str());
-    throw exists_error(final_name);
-  }
-  if (link_error != EPERM && link_error != EOPNOTSUPP && link_error != EXDEV) {
-    ::unlink(temporary.c_str());
-    throw OutputError(system_reason(final_name, link_error));
-  }
-#endif
   if (fs::exists(final_name, error)) {
     fs::remove(temporary, error);
     throw exists_error(final_name);

@@ -11,16 +11,12 @@
 #include "assets.h"
 #include "export/export_run.h"
 #include "export/options.h"
+#include "platform/output_file.h"
 #include "presentation/bmp.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
 #include "platform/win_registry.h"
 #else
-#include <unistd.h>
-
 #include "platform/file_registry.h"
 #endif
 
@@ -32,18 +28,11 @@ extern "C" void on_interrupt(int) {
   stop_requested.store(true);
 }
 
-bool stderr_is_terminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return ::isatty(STDERR_FILENO) != 0;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace davrinex;
+  using exporter::kProgramName;
   // Raw frames are bytes, not lines: fully buffered whatever the caller
   // asked for (stdbuf -oL would split every frame at each byte 10).
   std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
@@ -59,30 +48,31 @@ int main(int argc, char* argv[]) {
   static_assert(std::atomic<bool>::is_always_lock_free);
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
+  // Standard output carries raw frames: bytes, and a closed pipe is a
+  // write error.
+  platform::use_stdout_for_bytes();
 #ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
-  settings::WinRegistry registry;
+  platform::WinRegistry registry;
 #else
-  // A closed pipe on standard output is reported as a write error.
-  std::signal(SIGPIPE, SIG_IGN);
-  settings::FileRegistry registry(settings::default_store_path(), [](const std::string& notice) {
-    std::cerr << "davrinex-export: " << notice << "\n";
+  platform::FileRegistry registry(platform::default_store_path(), [](const std::string& notice) {
+    std::cerr << kProgramName << ": " << notice << "\n";
   });
 #endif
 
   try {
     const Bitmap picture = read_bmp(assets::transmitter_bmp());
-    exporter::RunEnvironment environment{
-        registry,
-        picture,
-        stdout,
-        std::cout,
-        std::cerr,
-        stderr_is_terminal() ? exporter::ProgressMode::bar : exporter::ProgressMode::lines,
-        stop_requested};
-    return exporter::run_export(*command.options, environment);
+    exporter::RunEnvironment environment{registry,
+                                         picture,
+                                         stdout,
+                                         std::cout,
+                                         std::cerr,
+                                         platform::stderr_is_terminal()
+                                             ? exporter::ProgressMode::bar
+                                             : exporter::ProgressMode::lines,
+                                         stop_requested};
+    return exporter::run_export(*command.options, command.outputs, environment);
   } catch (const std::exception& error) {
-    std::cerr << "davrinex-export: " << error.what() << "\n";
+    std::cerr << kProgramName << ": " << error.what() << "\n";
     return exporter::kExitOutputFailed;
   }
 }

@@ -1,7 +1,6 @@
 #include "export/mapping_steps.h"
 
 #include <charconv>
-#include <memory>
 #include <utility>
 
 #include "settings/default_mapping.h"
@@ -17,8 +16,8 @@ constexpr std::array<std::string_view, kChannelCount> kChannelNames = {"roll", "
 // that the settings library restores onto it exactly as onto the window.
 class DraftControls : public settings::MappingControls {
  public:
-  DraftControls(ChannelMapping& mapping, std::function<void(const std::string&)>& warn)
-      : mapping_(mapping), warn_(warn) {}
+  DraftControls(ChannelMapping& mapping, std::vector<std::string>& unreadable)
+      : mapping_(mapping), unreadable_(unreadable) {}
 
   std::int32_t selector_index(Channel channel) const override {
     return mapping_.selector_index[static_cast<std::size_t>(channel)];
@@ -33,15 +32,11 @@ class DraftControls : public settings::MappingControls {
     // A negative index leaves the selector without a selection.
     mapping_.selector_index[static_cast<std::size_t>(channel)] = index < 0 ? -1 : index;
   }
-  void report_error(const std::exception& error) override {
-    if (warn_) {
-      warn_(error.what());
-    }
-  }
+  void report_error(const std::exception& error) override { unreadable_.push_back(error.what()); }
 
  private:
   ChannelMapping& mapping_;
-  std::function<void(const std::string&)>& warn_;
+  std::vector<std::string>& unreadable_;
 };
 
 // A column given on the command line: a name of the header, or else an
@@ -65,52 +60,47 @@ std::int32_t find_column(const HeaderColumns& header, const std::string& column,
 
 }  // namespace
 
-ChannelMapping resolve_mapping(const HeaderColumns& header, std::span<const MappingStep> steps) {
-  ChannelMapping mapping;
-  mapping.selector_index.fill(-1);
-  mapping.reversed.fill(false);
+ResolvedMapping resolve_mapping(const HeaderColumns& header, std::span<const MappingStep> steps) {
+  ResolvedMapping resolved;
+  resolved.mapping.selector_index.fill(-1);
+  resolved.mapping.reversed.fill(false);
   for (const MappingStep& step : steps) {
-    step(header, mapping);
+    MappingNotes notes;
+    try {
+      notes = step(header, resolved.mapping);
+    } catch (const MappingError& error) {
+      throw MappingError(error.what(), std::move(resolved.notes));
+    }
+    for (std::string& message : notes.unreadable) {
+      resolved.notes.unreadable.push_back(std::move(message));
+    }
+    if (notes.radio_default) {
+      resolved.notes.radio_default = notes.radio_default;
+    }
   }
-  return mapping;
+  return resolved;
 }
 
-MappingStep saved_mapping_step(settings::Registry& registry,
-                               std::function<void(const std::string&)> warn) {
-  return [&registry, warn = std::move(warn)](const HeaderColumns& header,
-                                             ChannelMapping& mapping) mutable {
-    DraftControls controls(mapping, warn);
+MappingStep saved_mapping_step(settings::Registry& registry) {
+  return [&registry](const HeaderColumns& header, ChannelMapping& mapping) {
+    MappingNotes notes;
+    DraftControls controls(mapping, notes.unreadable);
     settings::restore_mapping(registry, header.separators, controls);
+    return notes;
   };
 }
 
-MappingStep default_channel_step(
-    settings::Registry& registry,
-    std::function<void(const std::array<std::int32_t, kChannelCount>&)> applied) {
-  return [&registry, applied = std::move(applied)](const HeaderColumns& header,
-                                                   ChannelMapping& mapping) {
+MappingStep default_channel_step(settings::Registry& registry) {
+  return [&registry](const HeaderColumns& header, ChannelMapping& mapping) {
+    MappingNotes notes;
     const auto indices = settings::default_channel_mapping(header.names);
-    if (!indices) {
-      return;
-    }
-    {
-      const std::unique_ptr<settings::RegistryKey> key =
-          registry.open_key(settings::kMappingRoot, settings::kMappingKey);
-      bool saved = false;
-      for (std::size_t c = 0; c < kChannelCount; ++c) {
-        saved = saved || key->value_exists(settings::kPosValues[c]) ||
-                key->value_exists(settings::kRevValues[c]);
-      }
-      key->close();
-      if (saved) {
-        return;
-      }
+    if (!indices || settings::mapping_saved(registry)) {
+      return notes;
     }
     mapping.selector_index = *indices;
     mapping.reversed.fill(false);
-    if (applied) {
-      applied(*indices);
-    }
+    notes.radio_default = indices;
+    return notes;
   };
 }
 
@@ -124,7 +114,27 @@ MappingStep override_step(MappingOverrides overrides) {
     if (overrides.reversed) {
       mapping.reversed = *overrides.reversed;
     }
+    return MappingNotes{};
   };
+}
+
+std::optional<std::string> radio_default_note(const HeaderColumns& header,
+                                              const ResolvedMapping& resolved) {
+  if (!resolved.notes.radio_default) {
+    return std::nullopt;
+  }
+  const std::array<std::int32_t, kChannelCount>& defaults = *resolved.notes.radio_default;
+  std::string kept;
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    if (resolved.mapping.selector_index[c] == defaults[c]) {
+      kept += (kept.empty() ? "" : ", ") + std::string(channel_name(Channel(c))) + " " +
+              header.names[static_cast<std::size_t>(defaults[c])];
+    }
+  }
+  if (kept.empty()) {
+    return std::nullopt;
+  }
+  return "no mapping saved: " + kept + ", the radio's default channel order";
 }
 
 std::string_view channel_name(Channel channel) {

@@ -1,9 +1,10 @@
 // The column mapping a log is rendered with, resolved in steps over the
 // log's header: it starts as the window's Open command leaves the selectors
 // (nothing selected, no axis reversed), then each step changes what it
-// knows about. The steps now are the mapping saved by the window, restored
-// by its own rules, the radio's default channels when nothing is saved, and
-// the overrides of the command line.
+// knows about and returns what it found to say. The steps now are the
+// mapping saved by the window, restored by its own rules, the radio's
+// default channels when nothing is saved, and the overrides of the command
+// line.
 #pragma once
 
 #include <array>
@@ -12,46 +13,63 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "export/values.h"
 #include "settings/registry.h"
 #include "stick_log/header.h"
-#include "stick_log/log_store.h"
 #include "stick_log/record.h"
 
 namespace davrinex::exporter {
 
-using MappingStep = std::function<void(const HeaderColumns& header, ChannelMapping& mapping)>;
-
-// A column or axis name that the log cannot satisfy; that log is skipped.
-class MappingError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+// What the steps found to say about a log's mapping.
+struct MappingNotes {
+  // The store's messages for saved values that could not be read (they
+  // count as absent), in the order they were read.
+  std::vector<std::string> unreadable;
+  // The radio's default channels, when a step applied them.
+  std::optional<std::array<std::int32_t, kChannelCount>> radio_default;
 };
 
-ChannelMapping resolve_mapping(const HeaderColumns& header, std::span<const MappingStep> steps);
+using MappingStep =
+    std::function<MappingNotes(const HeaderColumns& header, ChannelMapping& mapping)>;
+
+// A column or axis name that the log cannot satisfy; that log is skipped.
+// Raised by resolve_mapping, it carries the notes of the steps before the
+// one that failed, which are told all the same.
+class MappingError : public std::runtime_error {
+ public:
+  explicit MappingError(const std::string& message, MappingNotes notes = {})
+      : std::runtime_error(message), notes_(std::move(notes)) {}
+  const MappingNotes& notes() const { return notes_; }
+
+ private:
+  MappingNotes notes_;
+};
+
+struct ResolvedMapping {
+  ChannelMapping mapping;
+  MappingNotes notes;  // of every step, in their order
+};
+ResolvedMapping resolve_mapping(const HeaderColumns& header, std::span<const MappingStep> steps);
 
 // The window's saved mapping, restored as the Open command restores it.
-// Values that cannot be read are passed to `warn` and count as absent.
-MappingStep saved_mapping_step(settings::Registry& registry,
-                               std::function<void(const std::string&)> warn);
+MappingStep saved_mapping_step(settings::Registry& registry);
 
 // When the settings store holds none of the saved mapping's values and the
 // header names CH1(us) to CH4(us), the radio's default channel order: roll
-// CH1, nick CH2, gas CH3, yaw CH4 (no axis reversed). `applied` is told the
-// indices it set. A store that cannot be read holds no values.
-MappingStep default_channel_step(
-    settings::Registry& registry,
-    std::function<void(const std::array<std::int32_t, kChannelCount>&)> applied);
+// CH1, nick CH2, gas CH3, yaw CH4 (no axis reversed).
+MappingStep default_channel_step(settings::Registry& registry);
 
-// What the command line sets: a column per axis, by the header's name or by
-// the index the selectors give it (0 for the first name); and the set of
-// reversed axes, which replaces the saved flags.
-struct MappingOverrides {
-  std::array<std::optional<std::string>, kChannelCount> columns;
-  std::optional<std::array<bool, kChannelCount>> reversed;
-};
 MappingStep override_step(MappingOverrides overrides);
+
+// "no mapping saved: roll CH1(us), nick CH2(us), ..., the radio's default
+// channel order", naming the axes that kept the radio's default channel
+// after every step; nothing when none did.
+std::optional<std::string> radio_default_note(const HeaderColumns& header,
+                                              const ResolvedMapping& resolved);
 
 // "roll", "nick", "yaw", "gas".
 std::string_view channel_name(Channel channel);

@@ -1,5 +1,7 @@
 #include "export/onto_options.h"
 
+#include "export/placement.h"
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "export/onto_settings.h"
+#include "export/values.h"
 
 namespace CLI {
 class App;

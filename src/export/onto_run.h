@@ -15,7 +15,7 @@
 
 #include "export/file_output.h"
 #include "export/onto_overlay.h"
-#include "export/onto_settings.h"
+#include "export/values.h"
 #include "export/pipeline.h"
 #include "export/placement.h"
 #include "export/progress.h"

@@ -4,15 +4,13 @@
 #include <charconv>
 #include <sstream>
 
+#include "export/mapping_steps.h"
 #include "export/onto_options.h"
-#include "export/output_plan.h"
 #include "export/time_arg.h"
 #include "stick_log/record.h"
 
 namespace davrinex::exporter {
 namespace {
-
-constexpr std::string_view kProgram = "davrinex-export";
 
 class UsageError : public std::runtime_error {
  public:
@@ -82,7 +80,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   CLI::App app{
       "Renders stick logs to overlay videos or image sequences: the two knobs of the Davrinex "
       "window, over its transmitter picture, a colour or nothing.",
-      std::string(kProgram)};
+      std::string(kProgramName)};
   app.get_formatter()->column_width(34);
   // A path such as /work/log.csv is a path, on Windows too, not an option.
   app.allow_windows_style_options(false);
@@ -198,22 +196,20 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       if (o.output.empty()) {
         throw UsageError("no output: give one with -o");
       }
-      // The outputs can be planned without reading a log: a bad name or
-      // type is known before any work starts.
-      check_output(o);
+      result.outputs = plan_outputs(o);
     }
   } catch (const CLI::CallForHelp&) {
     result.out_text = app.help();
     return result;
   } catch (const CLI::ParseError& error) {
     result.status = kExitUsage;
-    result.err_text =
-        std::string(kProgram) + ": " + error.what() + "\nRun with --help for more information.\n";
+    result.err_text = std::string(kProgramName) + ": " + error.what() +
+                      "\nRun with --help for more information.\n";
     return result;
   } catch (const std::exception& error) {
     result.status = kExitUsage;
-    result.err_text =
-        std::string(kProgram) + ": " + error.what() + "\nRun with --help for more information.\n";
+    result.err_text = std::string(kProgramName) + ": " + error.what() +
+                      "\nRun with --help for more information.\n";
     return result;
   }
   result.options = std::move(o);

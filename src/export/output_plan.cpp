@@ -25,28 +25,12 @@ bool is_png_name(const std::string& path) {
   return lower(fs::path(path).extension().string()) == ".png";
 }
 
-void check_target(const Options& options, const OutputTarget& target) {
-  switch (target.kind) {
-    case OutputKind::raw:
-      return;
-    case OutputKind::png_sequence:
-      if (!parse_frame_pattern(fs::path(target.path).filename().string())) {
-        throw std::runtime_error("a PNG sequence needs one frame number in its name, as in " +
-                                 std::string("frame_%05d.png"));
-      }
-      return;
-    case OutputKind::video:
-#ifdef DAVRINEX_EXPORT_VIDEO
-      choose_video(target.path, options.codec,
-                   options.background.kind == BackgroundKind::transparent, options.crf);
-      return;
-#else
-      (void)options;
-      throw std::runtime_error(
-          "this build writes no video: give a PNG sequence "
-          "(frame_%05d.png) or - for raw frames");
-#endif
+std::string escaped_percent(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    escaped += c == '%' ? std::string("%%") : std::string(1, c);
   }
+  return escaped;
 }
 
 }  // namespace
@@ -112,43 +96,60 @@ bool is_folder_output(const std::string& output) {
   return fs::is_directory(output, error);
 }
 
-OutputTarget output_for(const Options& options, const std::string& input) {
-  if (options.output == "-") {
-    return {OutputKind::raw, "-"};
-  }
-  if (is_folder_output(options.output)) {
-    std::string stem = fs::path(input).stem().string();
-    const fs::path folder(options.output);
-    if (options.folder_type == "png") {
-      // A percent sign of the log's name stays a percent sign.
-      std::string escaped;
-      for (const char c : stem) {
-        escaped += c == '%' ? std::string("%%") : std::string(1, c);
-      }
-      stem = escaped;
-      return {OutputKind::png_sequence, (folder / (stem + "_%05d.png")).string()};
-    }
-    return {OutputKind::video, (folder / (stem + "." + options.folder_type)).string()};
-  }
-  if (is_png_name(options.output)) {
-    return {OutputKind::png_sequence, options.output};
-  }
-  return {OutputKind::video, options.output};
-}
-
-void check_output(const Options& options) {
-  if (options.output != "-" && !is_folder_output(options.output) && options.inputs.size() > 1) {
+OutputPlan plan_outputs(const Options& options) {
+  OutputPlan plan;
+  plan.output = options.output;
+  plan.folder = is_folder_output(options.output);
+  plan.folder_type = options.folder_type;
+  if (options.output != "-" && !plan.folder && options.inputs.size() > 1) {
     throw std::runtime_error("several logs need a folder as -o (or - for raw frames)");
   }
-  check_target(options, output_for(options, options.inputs.empty() ? "log" : options.inputs[0]));
+  if (options.output == "-") {
+    plan.kind = OutputKind::raw;
+  } else if (plan.folder ? options.folder_type == "png" : is_png_name(options.output)) {
+    plan.kind = OutputKind::png_sequence;
+  } else {
+    plan.kind = OutputKind::video;
+  }
+  // The outputs can be planned without reading a log: a bad name or type
+  // is known before any work starts.
+  const OutputTarget first = output_for(plan, options.inputs.empty() ? "log" : options.inputs[0]);
+  switch (plan.kind) {
+    case OutputKind::raw:
+      break;
+    case OutputKind::png_sequence:
+      if (!parse_frame_pattern(fs::path(first.path).filename().string())) {
+        throw std::runtime_error("a PNG sequence needs one frame number in its name, as in " +
+                                 std::string("frame_%05d.png"));
+      }
+      break;
+    case OutputKind::video:
+#ifdef DAVRINEX_EXPORT_VIDEO
+      // Every output of a folder has the same type: one encoder for all.
+      plan.video =
+          choose_video(first.path, options.codec,
+                       options.background.kind == BackgroundKind::transparent, options.crf);
+      break;
+#else
+      throw std::runtime_error(
+          "this build writes no video: give a PNG sequence "
+          "(frame_%05d.png) or - for raw frames");
+#endif
+  }
+  return plan;
 }
 
-bool writes_video() {
-#ifdef DAVRINEX_EXPORT_VIDEO
-  return true;
-#else
-  return false;
-#endif
+OutputTarget output_for(const OutputPlan& plan, const std::string& input) {
+  if (!plan.folder) {
+    return {plan.kind, plan.output, plan.video};
+  }
+  const std::string stem = fs::path(input).stem().string();
+  const fs::path folder(plan.output);
+  if (plan.kind == OutputKind::png_sequence) {
+    // A percent sign of the log's name stays a percent sign.
+    return {plan.kind, (folder / (escaped_percent(stem) + "_%05d.png")).string(), std::nullopt};
+  }
+  return {plan.kind, (folder / (stem + "." + plan.folder_type)).string(), plan.video};
 }
 
 }  // namespace davrinex::exporter

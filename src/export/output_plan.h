@@ -1,7 +1,9 @@
 // Where the frames of each log go, from the -o of the command line: raw
 // frames on standard output ("-"), a PNG sequence (a name holding a frame
 // number such as frame_%05d.png), a video file (by its type), or a folder
-// that gets one output per log, named after the log.
+// that gets one output per log, named after the log. The plan is made once
+// for a run, encoder included, before any log is read; each log then gets
+// its target from it.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +11,26 @@
 #include <string>
 #include <string_view>
 
-#include "export/options.h"
+#include "export/values.h"
 
 namespace davrinex::exporter {
 
 enum class OutputKind { raw, png_sequence, video };
 
+// What -o asks of every log.
+struct OutputPlan {
+  OutputKind kind = OutputKind::raw;
+  std::string output;  // -o: "-", the one output, or the folder
+  bool folder = false;
+  std::string folder_type;           // the type of each output in the folder
+  std::optional<VideoChoice> video;  // for videos: the encoder they are written with
+};
+
+// The output of one log.
 struct OutputTarget {
   OutputKind kind = OutputKind::raw;
   std::string path;  // the video file, or the PNG sequence's name with its frame number
+  std::optional<VideoChoice> video;  // for a video: its encoder
 };
 
 // A PNG sequence's name: text, one %d (with an optional 0 and width, as in
@@ -34,13 +47,10 @@ std::string frame_file(const FramePattern& pattern, std::int64_t frame);
 // -o names a folder: it ends in a slash or is an existing folder.
 bool is_folder_output(const std::string& output);
 
-// Raises std::runtime_error, with the usage message, for an output that
+// Raises std::runtime_error, with the usage message, for outputs that
 // cannot be made from these options.
-void check_output(const Options& options);
+OutputPlan plan_outputs(const Options& options);
 
-OutputTarget output_for(const Options& options, const std::string& input);
-
-// Whether this build writes video files (the Windows build does not).
-bool writes_video();
+OutputTarget output_for(const OutputPlan& plan, const std::string& input);
 
 }  // namespace davrinex::exporter

@@ -1,31 +1,21 @@
 // Draws overlay frames: the window's stick view at any whole scale, over
-// the transmitter picture, a plain colour or nothing (transparent). Knobs
-// are painted with the stick view's own rasteriser at scale x its radii,
-// pen and offsets, so every size is crisp and scale 1 gives the window's
-// pixels. Frames are 8-bit RGBA, top row first.
+// the transmitter picture, a plain colour or nothing (transparent). The
+// knobs are the stick view's own (stick_view.h: circles, paints and
+// centres at any scale), painted here into RGBA, so every size is crisp
+// and scale 1 gives the window's pixels. Frames are 8-bit RGBA, top row
+// first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "export/sampling.h"
+#include "export/values.h"
 #include "presentation/bitmap.h"
-#include "presentation/raster.h"
 #include "presentation/stick_view.h"
 
 namespace davrinex::exporter {
-
-enum class BackgroundKind {
-  picture,      // the transmitter picture, as in the window
-  transparent,  // knobs only: alpha 0 everywhere else
-  colour,       // one opaque colour
-};
-
-struct Background {
-  BackgroundKind kind = BackgroundKind::picture;
-  Rgb colour;  // for BackgroundKind::colour
-};
 
 struct FrameSize {
   int width = 0;
@@ -35,7 +25,6 @@ struct FrameSize {
 
 // The part of the picture that the window's stick view shows.
 inline constexpr FrameSize kViewSize{637, 210};
-inline constexpr int kMaxScale = 8;
 
 class RgbaFrame {
  public:
@@ -53,14 +42,6 @@ class RgbaFrame {
   FrameSize size_;
   std::vector<std::uint8_t> pixels_;  // R, G, B, A per pixel
 };
-
-// The knob offset of a stick value at `scale`: scale x the stick view's
-// knob_offset for a whole value; for a value between two whole ones, the
-// straight line between their offsets, rounded (an exact half to even).
-int scaled_offset(double value, int scale);
-
-// The knob centres at `scale`, in output pixels.
-KnobCentres scaled_knob_centres(const StickSample& values, int scale);
 
 class OverlayRenderer;
 
@@ -90,19 +71,13 @@ class OverlayRenderer {
   void render(const StickSample& values, OverlayFrame& frame) const;
 
  private:
-  struct Circle {
-    int radius;
-    std::vector<EllipseRow> rows;
-  };
-  void paint(RgbaFrame& frame, const Circle& circle, Point centre, Rgb pen, Rgb brush) const;
+  void paint(RgbaFrame& frame, const KnobCircle& circle, Point centre) const;
   void paint_knobs(RgbaFrame& frame, const KnobCentres& centres) const;
   void restore(RgbaFrame& frame, Point centre) const;
 
   int scale_;
   RgbaFrame background_;
-  Circle outer_;
-  Circle middle_;
-  Circle inner_;
+  std::array<KnobCircle, kKnobCircleCount> circles_;
 };
 
 // The default frame of a scale: the window's view, scaled.

@@ -55,7 +55,7 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, int batch, std::vector<Slo
   std::int64_t next = 0;                              // the next frame a worker takes
   std::int64_t consumed = 0;                          // frames the consumer has taken
   std::vector<std::int64_t> ready(slots.size(), -1);  // the frame each slot holds, once made
-  bool failed = false;
+  bool ended = false;  // a frame failed, or the last was taken: the workers return
   std::exception_ptr error;
 
   const auto end_all = [&] {
@@ -68,7 +68,7 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, int batch, std::vector<Slo
       if (!error) {
         error = e;
       }
-      failed = true;
+      ended = true;
     }
     end_all();
   };
@@ -81,10 +81,10 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, int batch, std::vector<Slo
       {
         std::unique_lock lock(mutex);
         slot_free.wait(lock, [&] {
-          return failed || stop.load() || next >= count ||
+          return ended || stop.load() || next >= count ||
                  std::min(next + run, count) <= consumed + ring;
         });
-        if (failed || stop.load() || next >= count) {
+        if (ended || stop.load() || next >= count) {
           return;
         }
         first = next;
@@ -126,11 +126,11 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, int batch, std::vector<Slo
       std::unique_lock lock(mutex);
       // The short timeout notices a stop request that came from a signal
       // handler, which cannot notify.
-      while (!failed && !stop.load() && ready[index] != frame) {
+      while (!ended && !stop.load() && ready[index] != frame) {
         frame_ready.wait_for(lock, std::chrono::milliseconds(50));
       }
-      if (failed) {
-        break;
+      if (ended) {
+        break;  // a worker failed
       }
       if (stop.load()) {
         interrupted = true;
@@ -153,7 +153,7 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, int batch, std::vector<Slo
   }
   {
     std::lock_guard lock(mutex);
-    failed = true;  // ends the workers that wait for a free slot
+    ended = true;  // ends the workers that wait for a free slot
   }
   end_all();
   for (std::thread& thread : threads) {

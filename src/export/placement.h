@@ -11,37 +11,14 @@
 #include <string_view>
 
 #include "export/overlay.h"
+#include "export/values.h"
 #include "presentation/stick_view.h"
 
 namespace davrinex::exporter {
 
-enum class Anchor {
-  top_left,
-  top_center,
-  top_right,
-  bottom_left,
-  bottom_center,
-  bottom_right,
-  center,
-};
-
-// An anchor, or the overlay's top left corner in pixels of the picture.
-struct OverlayPosition {
-  std::optional<Anchor> anchor = Anchor::bottom_center;
-  Point corner;  // without an anchor
-  friend bool operator==(const OverlayPosition&, const OverlayPosition&) = default;
-};
-
 // "top-left" ... "bottom-right", "center", or "X,Y" (whole pixels, either
 // may be negative).
 std::optional<OverlayPosition> parse_position(std::string_view text);
-
-// The overlay's width: pixels, or a percentage of the picture's width.
-struct OverlayWidth {
-  double value = 0;
-  bool percent = false;
-  friend bool operator==(const OverlayWidth&, const OverlayWidth&) = default;
-};
 
 // "800" or "40%" (a decimal point allowed in a percentage); more than 0.
 std::optional<OverlayWidth> parse_overlay_width(std::string_view text);

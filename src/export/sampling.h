@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "export/timeline.h"
+#include "export/values.h"
 #include "stick_log/log_store.h"
 #include "stick_log/record.h"
 
 namespace davrinex::exporter {
-
-enum class Interpolation {
-  none,    // the record in force, exactly as the window would show it
-  linear,  // straight between the record in force and the next
-};
-
-// Stick values in the order roll, nick, yaw, gas, each within -110..110;
-// whole numbers unless interpolated.
-using StickSample = std::array<double, kChannelCount>;
 
 // Records 0..records-1 of the store (line r + 1 is record r), divided at
 // `separator` (the header's), decoded in order as playback meets them: an

@@ -36,37 +36,52 @@ std::string lower_extension(const std::string& file_name) {
   return ext;
 }
 
-struct ContainerDefault {
-  std::string_view extension;
-  std::string_view codec;
-  bool alpha;  // whether the default encoder keeps a transparent background
+// What the program knows of each encoder, one row each: the file types
+// whose default it is, its pixel formats without and with alpha, whether
+// it runs at constant quality alone (no bit rate), and its tuning as
+// FFmpeg's "name=value:name=value" options.
+struct KnownEncoder {
+  std::string_view name;
+  std::array<std::string_view, 2> default_for;  // "" for none
+  AVPixelFormat opaque;
+  AVPixelFormat alpha;
+  bool quality_only;
+  const char* tuning;
 };
-constexpr std::array<ContainerDefault, 5> kDefaults = {{
-    {".mp4", "libx264", false},
-    {".m4v", "libx264", false},
-    {".webm", "libvpx-vp9", true},
-    {".mov", "prores_ks", true},
-    {".mkv", "ffv1", true},
+// clang-format off
+constexpr std::array<KnownEncoder, 5> kEncoders = {{
+    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast"},
+    // Constant quality rather than libvpx's default bit rate, at a speed
+    // that keeps up with the renderer.
+    {"libvpx-vp9", {".webm"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVA420P, true,
+     "crf=31:deadline=good:cpu-used=4:row-mt=1"},
+    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444"},
+    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, ""},
+    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, ""},
 }};
+// clang-format on
+
+const KnownEncoder* known_encoder(std::string_view name) {
+  const auto known = std::find_if(kEncoders.begin(), kEncoders.end(),
+                                  [&](const KnownEncoder& e) { return e.name == name; });
+  return known == kEncoders.end() ? nullptr : &*known;
+}
+
+const KnownEncoder* default_encoder(std::string_view extension) {
+  if (extension.empty()) {
+    return nullptr;
+  }
+  const auto known = std::find_if(kEncoders.begin(), kEncoders.end(), [&](const KnownEncoder& e) {
+    return std::find(e.default_for.begin(), e.default_for.end(), extension) != e.default_for.end();
+  });
+  return known == kEncoders.end() ? nullptr : &*known;
+}
 
 // The pixel format for an encoder: the usual one of each known encoder,
 // with alpha where asked; for any other the closest FFmpeg finds.
 AVPixelFormat pixel_format(const AVCodec* codec, bool alpha) {
-  const std::string_view name = codec->name;
-  if (name == "libx264") {
-    return AV_PIX_FMT_YUV420P;
-  }
-  if (name == "libvpx-vp9") {
-    return alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
-  }
-  if (name == "prores_ks") {
-    return alpha ? AV_PIX_FMT_YUVA444P10LE : AV_PIX_FMT_YUV444P10LE;
-  }
-  if (name == "ffv1") {
-    return alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR0;
-  }
-  if (name == "png") {
-    return alpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+  if (const KnownEncoder* known = known_encoder(codec->name)) {
+    return alpha ? known->alpha : known->opaque;
   }
   if (codec->pix_fmts == nullptr) {
     return AV_PIX_FMT_RGBA;
@@ -103,16 +118,15 @@ const AVCodec* find_encoder(const std::string& name) {
 VideoChoice choose_video(const std::string& file_name, const std::optional<std::string>& codec,
                          bool transparent, std::optional<int> crf) {
   const std::string ext = lower_extension(file_name);
-  const auto known = std::find_if(kDefaults.begin(), kDefaults.end(),
-                                  [&](const ContainerDefault& d) { return d.extension == ext; });
+  const KnownEncoder* known = default_encoder(ext);
   if (av_guess_format(nullptr, file_name.c_str(), nullptr) == nullptr) {
     throw EncoderError("no video type for \"" + ext + "\"");
   }
   VideoChoice choice;
   if (codec) {
     choice.codec = *codec;
-  } else if (known != kDefaults.end()) {
-    choice.codec = std::string(known->codec);
+  } else if (known != nullptr) {
+    choice.codec = std::string(known->name);
   } else {
     throw EncoderError("no default encoder for \"" + ext + "\": give one with --codec");
   }
@@ -155,8 +169,6 @@ struct VideoEncoder::State {
   AVFrame* last = nullptr;  // a reference to the frame encoded last
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
   FrameSize size;
-  bool header_written = false;
-  bool finished = false;
 
   ~State() {
     if (format != nullptr) {
@@ -169,6 +181,13 @@ struct VideoEncoder::State {
     av_packet_free(&packet);
     av_frame_free(&last);
   }
+
+  // The steps of opening, in order, as FFmpeg's own muxing example takes
+  // them: the container, the encoder, its stream, the file.
+  void open_container(const std::string& file_name);
+  void open_codec(const AVCodec* encoder, const VideoSettings& settings);
+  void add_stream();
+  void open_file(const std::string& path);
 
   // Writes every packet the encoder has ready.
   void drain() {
@@ -185,6 +204,63 @@ struct VideoEncoder::State {
   }
 };
 
+void VideoEncoder::State::open_container(const std::string& file_name) {
+  check(avformat_alloc_output_context2(&format, nullptr, nullptr, file_name.c_str()), "container");
+}
+
+void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings& settings) {
+  codec = avcodec_alloc_context3(encoder);
+  packet = av_packet_alloc();
+  last = av_frame_alloc();
+  if (codec == nullptr || packet == nullptr || last == nullptr) {
+    throw EncoderError("encoder: out of memory");
+  }
+  AVCodecContext& c = *codec;
+  c.width = size.width;
+  c.height = size.height;
+  c.pix_fmt = pixels;
+  c.time_base = AVRational{1, settings.fps};
+  c.framerate = AVRational{settings.fps, 1};
+  c.gop_size = settings.fps * 2;
+  c.thread_count = 0;  // as many as the encoder finds useful
+  if (!keeps_alpha(pixels) && av_pix_fmt_desc_get(pixels) != nullptr &&
+      (av_pix_fmt_desc_get(pixels)->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
+    // What libswscale's conversion from RGB produces.
+    c.color_range = AVCOL_RANGE_MPEG;
+    c.colorspace = AVCOL_SPC_SMPTE170M;
+  }
+  if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+    c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  if (const KnownEncoder* known = known_encoder(encoder->name)) {
+    if (known->quality_only) {
+      c.bit_rate = 0;
+    }
+    av_opt_set_from_string(c.priv_data, known->tuning, nullptr, "=", ":");
+  }
+  if (settings.crf) {
+    if (av_opt_set_int(c.priv_data, "crf", *settings.crf, 0) < 0) {
+      throw EncoderError(std::string(encoder->name) + " takes no --crf");
+    }
+  }
+  check(avcodec_open2(&c, encoder, nullptr), std::string("opening ") + encoder->name);
+}
+
+void VideoEncoder::State::add_stream() {
+  stream = avformat_new_stream(format, nullptr);
+  if (stream == nullptr) {
+    throw EncoderError("container: out of memory");
+  }
+  stream->time_base = codec->time_base;
+  stream->avg_frame_rate = codec->framerate;
+  check(avcodec_parameters_from_context(stream->codecpar, codec), "stream");
+}
+
+void VideoEncoder::State::open_file(const std::string& path) {
+  check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "opening the file");
+  check(avformat_write_header(format, nullptr), "writing the header");
+}
+
 VideoEncoder::VideoEncoder(const VideoSettings& settings) : state_(std::make_unique<State>()) {
   // The libraries' own chatter (encoder statistics) stays off the terminal;
   // their errors come back as EncoderError.
@@ -193,63 +269,10 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : state_(std::make_uni
   const AVCodec* encoder = find_encoder(settings.choice.codec);
   s.pixels = pixel_format(encoder, settings.choice.alpha);
   s.size = size_for(s.pixels, settings.size);
-
-  check(avformat_alloc_output_context2(&s.format, nullptr, nullptr, settings.file_name.c_str()),
-        "container");
-  s.codec = avcodec_alloc_context3(encoder);
-  s.packet = av_packet_alloc();
-  s.last = av_frame_alloc();
-  if (s.codec == nullptr || s.packet == nullptr || s.last == nullptr) {
-    throw EncoderError("encoder: out of memory");
-  }
-  AVCodecContext& c = *s.codec;
-  c.width = s.size.width;
-  c.height = s.size.height;
-  c.pix_fmt = s.pixels;
-  c.time_base = AVRational{1, settings.fps};
-  c.framerate = AVRational{settings.fps, 1};
-  c.gop_size = settings.fps * 2;
-  c.thread_count = 0;  // as many as the encoder finds useful
-  if (!keeps_alpha(s.pixels) && av_pix_fmt_desc_get(s.pixels) != nullptr &&
-      (av_pix_fmt_desc_get(s.pixels)->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
-    // What libswscale's conversion from RGB produces.
-    c.color_range = AVCOL_RANGE_MPEG;
-    c.colorspace = AVCOL_SPC_SMPTE170M;
-  }
-  if ((s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-    c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  }
-  const std::string_view name = encoder->name;
-  if (name == "libvpx-vp9") {
-    // Constant quality rather than libvpx's default bit rate, at a speed
-    // that keeps up with the renderer.
-    av_opt_set_int(c.priv_data, "crf", 31, 0);
-    c.bit_rate = 0;
-    av_opt_set(c.priv_data, "deadline", "good", 0);
-    av_opt_set_int(c.priv_data, "cpu-used", 4, 0);
-    av_opt_set_int(c.priv_data, "row-mt", 1, 0);
-  } else if (name == "prores_ks") {
-    av_opt_set(c.priv_data, "profile", "4444", 0);
-  } else if (name == "libx264") {
-    av_opt_set(c.priv_data, "preset", "fast", 0);
-  }
-  if (settings.crf) {
-    if (av_opt_set_int(c.priv_data, "crf", *settings.crf, 0) < 0) {
-      throw EncoderError(std::string(name) + " takes no --crf");
-    }
-  }
-  check(avcodec_open2(&c, encoder, nullptr), std::string("opening ") + encoder->name);
-
-  s.stream = avformat_new_stream(s.format, nullptr);
-  if (s.stream == nullptr) {
-    throw EncoderError("container: out of memory");
-  }
-  s.stream->time_base = c.time_base;
-  s.stream->avg_frame_rate = c.framerate;
-  check(avcodec_parameters_from_context(s.stream->codecpar, &c), "stream");
-  check(avio_open(&s.format->pb, settings.path.c_str(), AVIO_FLAG_WRITE), "opening the file");
-  check(avformat_write_header(s.format, nullptr), "writing the header");
-  s.header_written = true;
+  s.open_container(settings.file_name);
+  s.open_codec(encoder, settings);
+  s.add_stream();
+  s.open_file(settings.path);
 }
 
 VideoEncoder::~VideoEncoder() = default;
@@ -316,7 +339,6 @@ void VideoEncoder::finish() {
   s.drain();
   check(av_write_trailer(s.format), "writing the index");
   check(avio_closep(&s.format->pb), "closing the file");
-  s.finished = true;
 }
 
 }  // namespace davrinex::exporter

@@ -11,18 +11,13 @@
 #include <string>
 
 #include "export/overlay.h"
+#include "export/values.h"
 
 namespace davrinex::exporter {
 
 class EncoderError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// What a file name's type gives: the encoder and whether it keeps alpha.
-struct VideoChoice {
-  std::string codec;  // an FFmpeg encoder name, e.g. "libx264"
-  bool alpha = false;
 };
 
 // The encoder for a container (by its file name) and background, or the

@@ -17,7 +17,17 @@
 #include <thread>
 #include <utility>
 
-namespace davrinex::settings {
+namespace davrinex::platform {
+
+// The store keeps the settings library's registry model.
+using settings::parse_reg_file;
+using settings::RegistryKey;
+using settings::RegKeyData;
+using settings::RegModel;
+using settings::RegRoot;
+using settings::RegValue;
+using settings::ValueRead;
+namespace reg_type = settings::reg_type;
 
 namespace {
 
@@ -430,4 +440,4 @@ bool FileRegistry::save_value(const std::string& path, RegValue value, RegKeyDat
   return true;
 }
 
-}  // namespace davrinex::settings
+}  // namespace davrinex::platform

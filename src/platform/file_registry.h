@@ -15,13 +15,13 @@
 #include "settings/reg_file.h"
 #include "settings/registry.h"
 
-namespace davrinex::settings {
+namespace davrinex::platform {
 
 // $XDG_CONFIG_HOME/davrinex/registry.reg, or ~/.config/davrinex/registry.reg
 // when XDG_CONFIG_HOME is unset, empty or not an absolute path.
 std::filesystem::path default_store_path();
 
-class FileRegistry : public Registry {
+class FileRegistry : public settings::Registry {
  public:
   // `notify` receives messages the user should see that are no errors,
   // such as a damaged file moved aside. A file whose owner may not write it
@@ -32,8 +32,10 @@ class FileRegistry : public Registry {
                         std::function<void(const std::string&)> notify = {},
                         std::chrono::milliseconds lock_wait = std::chrono::seconds(3));
 
-  std::unique_ptr<RegistryKey> create_key(RegRoot root, std::string_view path) override;
-  std::unique_ptr<RegistryKey> open_key(RegRoot root, std::string_view path) override;
+  std::unique_ptr<settings::RegistryKey> create_key(settings::RegRoot root,
+                                                    std::string_view path) override;
+  std::unique_ptr<settings::RegistryKey> open_key(settings::RegRoot root,
+                                                  std::string_view path) override;
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -47,7 +49,7 @@ class FileRegistry : public Registry {
 
   // Re-reads the file, sets the one value and saves the whole file again.
   // On success `key` gets the key as saved, other programs' values included.
-  bool save_value(const std::string& path, RegValue value, RegKeyData& key);
+  bool save_value(const std::string& path, settings::RegValue value, settings::RegKeyData& key);
 
   std::filesystem::path file_;
   std::function<void(const std::string&)> notify_;
@@ -55,9 +57,9 @@ class FileRegistry : public Registry {
   // The store's text as this registry last read or saved it, and its model.
   struct KnownStore {
     std::string text;
-    RegModel model;
+    settings::RegModel model;
   };
   std::optional<KnownStore> known_;
 };
 
-}  // namespace davrinex::settings
+}  // namespace davrinex::platform

@@ -4,7 +4,6 @@
 #include <locale.h>
 
 #include "platform/regional.h"
-#include "presentation/time_text.h"
 
 namespace davrinex::platform {
 

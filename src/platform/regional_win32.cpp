@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/regional.h"
-#include "presentation/time_text.h"
 
 namespace davrinex::platform {
 

@@ -6,7 +6,13 @@
 #include <cstring>
 #include <string>
 
-namespace davrinex::settings {
+namespace davrinex::platform {
+
+using settings::RegistryKey;
+using settings::RegRoot;
+using settings::ValueRead;
+namespace reg_type = settings::reg_type;
+
 namespace {
 
 HKEY root_key(RegRoot root) {
@@ -114,4 +120,4 @@ std::unique_ptr<RegistryKey> WinRegistry::open_key(RegRoot root, std::string_vie
   return std::make_unique<WinRegistryKey>(key);
 }
 
-}  // namespace davrinex::settings
+}  // namespace davrinex::platform

@@ -7,12 +7,14 @@
 
 #include "settings/registry.h"
 
-namespace davrinex::settings {
+namespace davrinex::platform {
 
-class WinRegistry : public Registry {
+class WinRegistry : public settings::Registry {
  public:
-  std::unique_ptr<RegistryKey> create_key(RegRoot root, std::string_view path) override;
-  std::unique_ptr<RegistryKey> open_key(RegRoot root, std::string_view path) override;
+  std::unique_ptr<settings::RegistryKey> create_key(settings::RegRoot root,
+                                                    std::string_view path) override;
+  std::unique_ptr<settings::RegistryKey> open_key(settings::RegRoot root,
+                                                  std::string_view path) override;
 };
 
-}  // namespace davrinex::settings
+}  // namespace davrinex::platform

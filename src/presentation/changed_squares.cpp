@@ -48,4 +48,18 @@ void copy_box(const Bitmap& from, Bitmap& to, const Box& box) {
   }
 }
 
+PictureChanges take_changes(Bitmap& shown, const Bitmap& now) {
+  PictureChanges changes;
+  if (now.width() != shown.width() || now.height() != shown.height()) {
+    shown = now;
+    changes.whole = true;
+    return changes;
+  }
+  changes.squares = changed_squares(shown, now, kChangedSquareSide);
+  for (const Box& square : changes.squares) {
+    copy_box(now, shown, square);
+  }
+  return changes;
+}
+
 }  // namespace davrinex

@@ -1,77 +1,108 @@
 #include "presentation/stick_view.h"
 
 #include <cmath>
-#include <vector>
-
-#include "presentation/raster.h"
 
 namespace davrinex {
 namespace {
 
 constexpr int kPenWidth = 2;
-constexpr int kOuterRadius = 12;
-constexpr int kMiddleRadius = 7;
-constexpr int kInnerRadius = 3;
 
-// The rows of one knob circle. Every frame draws the same three circles, so
-// their rows are computed once and only painted per frame.
-struct Circle {
+struct CircleLook {
   int radius;
-  std::vector<EllipseRow> rows;
+  Rgb pen;
+  Rgb brush;
 };
+constexpr std::array<CircleLook, kKnobCircleCount> kCircles = {{
+    {12, kKnobWhite, kKnobGray},
+    {7, kKnobWhite, kKnobSilver},
+    {3, kKnobBlack, kKnobBlack},
+}};
 
-Circle make_circle(int radius) {
-  return {radius, ellipse_rows(2 * radius, 2 * radius, kPenWidth)};
-}
-
-void paint_circle(Bitmap& frame, const Circle& circle, Point centre, Rgb pen, Rgb brush) {
-  paint_rows(frame, centre.x - circle.radius, centre.y - circle.radius, circle.rows, pen, brush);
+// The signs of the view: a positive roll moves the right knob to the left,
+// mirroring the left knob's yaw; positive gas and nick move their knobs up.
+KnobCentres centres_at(int roll, int nick, int yaw, int gas, int scale) {
+  return {
+      {kLeftStickHome.x * scale + yaw, kLeftStickHome.y * scale - gas},
+      {kRightStickHome.x * scale - roll, kRightStickHome.y * scale - nick},
+  };
 }
 
 }  // namespace
 
-int knob_offset(std::int32_t value) {
-  // Rounded by hand rather than through the floating-point environment, so
-  // that a changed rounding mode cannot move the knobs. p - floor(p) is
-  // exact for every value in range.
-  const double p = static_cast<double>(value) * 0.78;
-  const double below = std::floor(p);
-  const double fraction = p - below;
-  double rounded = below;
+double round_half_even(double value) {
+  // By hand rather than through the floating-point environment, so that a
+  // changed rounding mode cannot move the knobs.
+  const double below = std::floor(value);
+  const double fraction = value - below;
   if (fraction > 0.5) {
-    rounded = below + 1;
-  } else if (fraction == 0.5) {
-    rounded = std::fmod(below, 2.0) == 0 ? below : below + 1;
+    return below + 1;
   }
-  return static_cast<int>(rounded);
+  if (fraction == 0.5) {
+    return std::fmod(below, 2.0) == 0 ? below : below + 1;
+  }
+  return below;
+}
+
+int knob_offset(std::int32_t value) {
+  // p - floor(p) is exact for every value in range.
+  return static_cast<int>(round_half_even(static_cast<double>(value) * 0.78));
+}
+
+int scaled_knob_offset(double value, int scale) {
+  // Between two whole values the offset runs straight from the offset of
+  // one to that of the other, so an interpolated knob moves smoothly and a
+  // whole value lands exactly on scale x the window's offset.
+  const double below = std::floor(value);
+  const int from = knob_offset(static_cast<std::int32_t>(below));
+  const double fraction = value - below;
+  if (fraction == 0) {
+    return scale * from;
+  }
+  const int to = knob_offset(static_cast<std::int32_t>(below) + 1);
+  return static_cast<int>(round_half_even(scale * (from + (to - from) * fraction)));
 }
 
 KnobCentres knob_centres(const std::array<std::int32_t, 4>& values) {
   const auto [roll, nick, yaw, gas] = values;
-  // A positive roll moves the right knob to the left, mirroring the left
-  // knob's yaw; positive gas and nick move their knobs up.
-  return {
-      {kLeftStickHome.x + knob_offset(yaw), kLeftStickHome.y - knob_offset(gas)},
-      {kRightStickHome.x - knob_offset(roll), kRightStickHome.y - knob_offset(nick)},
-  };
+  return centres_at(knob_offset(roll), knob_offset(nick), knob_offset(yaw), knob_offset(gas), 1);
+}
+
+KnobCentres scaled_knob_centres(const std::array<double, 4>& values, int scale) {
+  const auto [roll, nick, yaw, gas] = values;
+  return centres_at(scaled_knob_offset(roll, scale), scaled_knob_offset(nick, scale),
+                    scaled_knob_offset(yaw, scale), scaled_knob_offset(gas, scale), scale);
+}
+
+std::array<KnobCircle, kKnobCircleCount> knob_circles(int scale) {
+  std::array<KnobCircle, kKnobCircleCount> circles;
+  for (std::size_t i = 0; i < kKnobCircleCount; ++i) {
+    const int r = kCircles[i].radius * scale;
+    circles[i] = {r, ellipse_rows(2 * r, 2 * r, kPenWidth * scale), kCircles[i].pen,
+                  kCircles[i].brush};
+  }
+  return circles;
+}
+
+std::array<KnobPaint, 2 * kKnobCircleCount> knob_paints(const KnobCentres& centres) {
+  std::array<KnobPaint, 2 * kKnobCircleCount> paints;
+  for (std::size_t i = 0; i < kKnobCircleCount; ++i) {
+    paints[2 * i] = {i, centres.left};
+    paints[2 * i + 1] = {i, centres.right};
+  }
+  return paints;
 }
 
 Bitmap drawstick(const Bitmap& background, const std::array<std::int32_t, 4>& values) {
-  static const Circle outer = make_circle(kOuterRadius);
-  static const Circle middle = make_circle(kMiddleRadius);
-  static const Circle inner = make_circle(kInnerRadius);
+  // Every frame draws the same three circles, so their rows are computed
+  // once and only painted per frame.
+  static const std::array<KnobCircle, kKnobCircleCount> circles = knob_circles(1);
 
   Bitmap frame = background;
-  const KnobCentres centres = knob_centres(values);
-  // Each circle covers what was drawn before it, in this order, so a knob
-  // shows a white rim, a gray ring, a white rim, a silver ring and a black
-  // centre.
-  paint_circle(frame, outer, centres.left, kKnobWhite, kKnobGray);
-  paint_circle(frame, outer, centres.right, kKnobWhite, kKnobGray);
-  paint_circle(frame, middle, centres.left, kKnobWhite, kKnobSilver);
-  paint_circle(frame, middle, centres.right, kKnobWhite, kKnobSilver);
-  paint_circle(frame, inner, centres.left, kKnobBlack, kKnobBlack);
-  paint_circle(frame, inner, centres.right, kKnobBlack, kKnobBlack);
+  for (const KnobPaint& paint : knob_paints(knob_centres(values))) {
+    const KnobCircle& circle = circles[paint.circle];
+    paint_rows(frame, paint.centre.x - circle.radius, paint.centre.y - circle.radius, circle.rows,
+               circle.pen, circle.brush);
+  }
   return frame;
 }
 

@@ -65,8 +65,4 @@ std::string time_text(std::uint16_t record, std::uint32_t period_ms, char decima
   return text;
 }
 
-char decimal_separator_for(std::string_view symbol) {
-  return symbol.size() == 1 ? symbol.front() : '.';
-}
-
 }  // namespace davrinex

@@ -4,15 +4,10 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace davrinex {
 
 // The text of record `record` at `period_ms` milliseconds per record.
 std::string time_text(std::uint16_t record, std::uint32_t period_ms, char decimal_separator);
-
-// The separator for a regional decimal symbol: the symbol when it is one
-// character long, "." otherwise.
-char decimal_separator_for(std::string_view symbol);
 
 }  // namespace davrinex

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <cstdint>
 #include <limits>
 
 #include "qt/cp1250.h"
@@ -86,9 +85,7 @@ class ComboBoxView : public QComboBox, public ui::ControlView {
 
  private:
   ui::TComboBox& combo_;
-  ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;  // how the entries show
-  std::uint64_t shown_clearing_ = 0;  // the list's clearing whose entries are shown
-  ui::ItemEncoding followed_;         // the encoding of the entries since then
+  ui::ItemListSync list_;  // the entries the list shows, and how
 };
 
 class CheckBoxView : public QCheckBox, public ui::ControlView {
@@ -191,7 +188,7 @@ ComboBoxView::ComboBoxView(ui::TComboBox& combo, QWidget* parent)
     state_changed();
   });
   connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
-    combo_.UserEditText(to_8bit(text, encoding_));
+    combo_.UserEditText(to_8bit(text, list_.encoding()));
     state_changed();
   });
   combo_.SetView(this);
@@ -211,25 +208,13 @@ void ComboBoxView::state_changed() {
   const int cursor = field.cursorPosition();
   const int selection_start = field.selectionStart();
   const int selection_length = field.selectionLength();
-  // Only the entries added since the last look go in, so that filling the
-  // list costs time linear in its length; all of them again only when the
-  // list was cleared or its encoding turned.
   const std::vector<std::string>& items = combo_.Items();
-  if (shown_clearing_ != combo_.ItemsCleared() ||
-      static_cast<std::size_t>(count()) > items.size()) {
-    clear();
-    shown_clearing_ = combo_.ItemsCleared();
-    followed_ = {};
-  }
-  followed_.follow(items);
-  // An empty list keeps the encoding of the names it held, for the text
-  // that its field keeps.
-  if (!items.empty() && followed_.encoding() != encoding_) {
-    encoding_ = followed_.encoding();
+  const ui::ListUpdate update = list_.update(items, combo_.ItemsCleared());
+  if (update.reset) {
     clear();
   }
-  if (static_cast<std::size_t>(count()) < items.size()) {
-    addItems(item_texts(items, static_cast<std::size_t>(count()), encoding_));
+  if (update.first_new < items.size()) {
+    addItems(item_texts(items, update.first_new, update.encoding));
   }
   if (currentIndex() != combo_.ItemIndex()) {
     setCurrentIndex(combo_.ItemIndex());
@@ -237,7 +222,7 @@ void ComboBoxView::state_changed() {
   // An editable QComboBox empties its field when nothing is selected, and
   // selecting puts the entry's text in with the caret at the end; the
   // control keeps its text, so the field takes it after the index.
-  restore_field(field, from_8bit(combo_.Text(), encoding_), typed, cursor, selection_start,
+  restore_field(field, from_8bit(combo_.Text(), list_.encoding()), typed, cursor, selection_start,
                 selection_length);
 }
 

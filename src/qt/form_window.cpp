@@ -57,7 +57,7 @@ FormWindow::FormWindow(ui::TForm& form, QWidget* parent) : QWidget(parent), form
     dynamic_cast<ui::ControlView*>(widget)->state_changed();
   }
 
-  for (ui::TControl* control : ui::TabChain(form_)) {
+  for (ui::TControl* control : ui::tab_chain(form_)) {
     tab_widgets_.push_back(widget_for(*control));
   }
   for (std::size_t i = 1; i < tab_widgets_.size(); ++i) {

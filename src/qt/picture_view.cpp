@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include "presentation/changed_squares.h"
 #include "qt/view_basics.h"
@@ -59,42 +60,32 @@ void PictureView::take_picture() {
   }
   picture_pending_ = false;
   const Bitmap* picture = image_.Picture();
-  if (picture == nullptr || picture->empty()) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    if (!shown_.empty()) {
-      shown_ = Bitmap();
-      frame_ = QImage();
-      update();
-    }
-    return;
-  }
+  const Bitmap none;
+  const Bitmap& now = picture != nullptr ? *picture : none;
   // A picture that covers the whole control hides what lies below it, so
   // that need not be painted first.
   setAttribute(Qt::WA_OpaquePaintEvent,
-               picture->width() >= width() && picture->height() >= height());
-  if (picture->width() != shown_.width() || picture->height() != shown_.height()) {
-    shown_ = *picture;
-    frame_ = QImage(picture->width(), picture->height(), QImage::Format_RGB32);
-    convert_to_rgb32(shown_, QRect(0, 0, shown_.width(), shown_.height()), frame_);
+               !now.empty() && now.width() >= width() && now.height() >= height());
+  const PictureChanges changes = take_changes(shown_, now);
+  if (changes.whole) {
+    frame_ = QImage();
+    if (!shown_.empty()) {
+      frame_ = QImage(shown_.width(), shown_.height(), QImage::Format_RGB32);
+      convert_to_rgb32(shown_, QRect(0, 0, shown_.width(), shown_.height()), frame_);
+    }
     update();
     return;
   }
-  const QRegion changed = take_changes(*picture);
-  if (!changed.isEmpty()) {
-    update(changed);
-  }
-}
-
-QRegion PictureView::take_changes(const Bitmap& picture) {
-  QRegion region;
-  for (const Box& square : changed_squares(shown_, picture, kChangedSquareSide)) {
-    copy_box(picture, shown_, square);
+  QRegion changed;
+  for (const Box& square : changes.squares) {
     const QRect rect(square.left, square.top, square.right - square.left,
                      square.bottom - square.top);
     convert_to_rgb32(shown_, rect, frame_);
-    region += rect;
+    changed += rect;
   }
-  return region;
+  if (!changed.isEmpty()) {
+    update(changed);
+  }
 }
 
 void PictureView::paintEvent(QPaintEvent* /*event*/) {

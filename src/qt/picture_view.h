@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRegion>
 #include <QWidget>
 
 #include "presentation/bitmap.h"
@@ -33,9 +32,6 @@ class PictureView : public QWidget, public ui::ControlView {
  private:
   // Takes over what changed in the image's picture and repaints that.
   void take_picture();
-  // Takes over the squares of `picture` that differ from the one shown;
-  // gives where they lie.
-  QRegion take_changes(const Bitmap& picture);
 
   ui::TImage& image_;
   Bitmap shown_;                  // the picture shown now; empty for none

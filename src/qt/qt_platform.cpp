@@ -5,8 +5,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/timerfd.h>
@@ -20,17 +25,62 @@
 #include "ui/controls.h"
 
 namespace davrinex::qt {
+namespace {
+
+// Ticks from the thread's event loop, also inside modal dialogs, and hands
+// each tick to the layer's timer.
+//
+// On Linux the ticks come from a periodic timerfd watched by a
+// QSocketNotifier: the kernel keeps the exact cadence, with no rounding to
+// whole milliseconds, and each wake-up is one tick, however many expiries
+// it stands for. After a stall (a handler that runs long) that gives one
+// late tick and then the normal cadence again: missed ticks are dropped,
+// never made up in a burst, as a system timer coalesces a late tick into
+// one. Elsewhere a precise QTimer does the same, with Qt's rounding.
+class QtTimerBackend : public ui::TimerBackend {
+ public:
+  explicit QtTimerBackend(ui::TTimer& timer);
+  ~QtTimerBackend() override;
+  QtTimerBackend(const QtTimerBackend&) = delete;
+  QtTimerBackend& operator=(const QtTimerBackend&) = delete;
+
+  bool start(std::uint32_t interval_ms) override;
+  void stop() override;
+
+ private:
+  void on_expired();
+
+  ui::TTimer& timer_;
+#if defined(__linux__)
+  int fd_ = -1;  // the timerfd; -1 when the system gave none
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool in_tick_ = false;
+#else
+  QTimer qtimer_;
+#endif
+};
+
+// The file-open dialog: Qt's own (not the desktop's), so that it behaves
+// the same everywhere and tests can drive it. The layer's filter as Qt's
+// name filters, one file, no checks on a typed name.
+class QtFileDialogBackend : public ui::FileDialogBackend {
+ public:
+  // `owner` is read at each run: the dialog is made with the form, before
+  // its window exists.
+  explicit QtFileDialogBackend(const QPointer<QWidget>& owner) : owner_(owner) {}
+  std::optional<std::string> run(const std::string& initial_file_name,
+                                 const std::vector<ui::FileFilter>& filter) override;
+
+ private:
+  const QPointer<QWidget>& owner_;
+};
 
 #if defined(__linux__)
-
-namespace {
 
 timespec to_timespec(std::uint32_t interval_ms) {
   return timespec{static_cast<time_t>(interval_ms / 1000),
                   static_cast<long>(interval_ms % 1000) * 1'000'000L};
 }
-
-}  // namespace
 
 QtTimerBackend::QtTimerBackend(ui::TTimer& timer)
     : timer_(timer), fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
@@ -108,7 +158,25 @@ void QtTimerBackend::on_expired() {
 
 #endif
 
-std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_file_name) {
+namespace {
+
+// The filter's entries as Qt's name filters: "CSV files (*csv)", with the
+// patterns apart by spaces where the filter parts them by semicolons.
+QStringList name_filters(const std::vector<ui::FileFilter>& filter) {
+  QStringList filters;
+  for (const ui::FileFilter& entry : filter) {
+    QString patterns = from_cp1250(entry.patterns);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters.append(from_cp1250(entry.description) + QStringLiteral(" (") + patterns +
+                   QLatin1Char(')'));
+  }
+  return filters;
+}
+
+}  // namespace
+
+std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_file_name,
+                                                    const std::vector<ui::FileFilter>& filter) {
   QWidget* owner = owner_ ? owner_.data() : QApplication::activeWindow();
   QFileDialog dialog(owner);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -116,9 +184,11 @@ std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_f
   // AnyFile: a typed name is accepted whether or not it exists; reading
   // the file reports the failure.
   dialog.setFileMode(QFileDialog::AnyFile);
-  // "*csv" lists names ending in csv with or without a dot; folders are
-  // always listed.
-  dialog.setNameFilter(QStringLiteral("CSV files (*csv)"));
+  // A pattern "*csv" lists names ending in csv with or without a dot;
+  // folders are always listed.
+  if (!filter.empty()) {
+    dialog.setNameFilters(name_filters(filter));
+  }
   if (!initial_file_name.empty()) {
     // The folder of the file accepted last, and its full path in the name
     // field, where Qt would put only the file's name.
@@ -134,8 +204,10 @@ std::optional<std::string> QtFileDialogBackend::run(const std::string& initial_f
   return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
 
-void QtMessageBoxBackend::show(const std::string& text, const std::string& title,
-                               ui::MessageIcon /*icon: the stop icon is the only one*/) {
+}  // namespace
+
+void QtPlatform::show(const std::string& text, const std::string& title,
+                      ui::MessageIcon /*icon: the stop icon is the only one*/) {
   QWidget* owner = owner_ ? owner_.data() : QApplication::activeWindow();
   CopyableMessageBox box(QMessageBox::Critical, from_cp1250(title), from_cp1250(text),
                          QMessageBox::Ok, owner);
@@ -143,15 +215,10 @@ void QtMessageBoxBackend::show(const std::string& text, const std::string& title
   box.exec();
 }
 
-void QtMessageBoxBackend::cancel_mouse_capture() {
+void QtPlatform::cancel_mouse_capture() {
   if (QWidget* grabber = QWidget::mouseGrabber()) {
     grabber->releaseMouse();
   }
-}
-
-void QtPlatform::set_owner(QWidget* owner) {
-  owner_ = owner;
-  message_box_.set_owner(owner);
 }
 
 std::unique_ptr<ui::TimerBackend> QtPlatform::create_timer(ui::TTimer& timer) {

@@ -19,8 +19,8 @@ void show_application_error(const std::exception& error) {
   // address bits, which is all that 8 digits can hold.
   const auto address =
       static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
-  const std::string text = ui::ApplicationErrorText(
-      ui::ErrorKindName(error), module.empty() ? "Davrinex" : module, address, error.what());
+  const std::string text = ui::application_error_text(
+      ui::error_kind_name(error), module.empty() ? "Davrinex" : module, address, error.what());
   CopyableMessageBox box(QMessageBox::Critical, QString::fromLatin1(ui::kApplicationErrorTitle),
                          from_cp1250(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);

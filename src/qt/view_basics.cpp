@@ -9,7 +9,7 @@ namespace davrinex::qt {
 namespace {
 
 Qt::FocusPolicy focus_policy(const ui::TControl& control) {
-  if (!ui::TakesFocus(control)) {
+  if (!ui::takes_focus(control)) {
     return Qt::NoFocus;
   }
   return control.TabStop() ? Qt::StrongFocus : Qt::ClickFocus;

@@ -73,6 +73,17 @@ void save_mapping(Registry& registry, const MappingControls& controls) {
   }
 }
 
+bool mapping_saved(Registry& registry) {
+  const std::unique_ptr<RegistryKey> key = registry.open_key(kMappingRoot, kMappingKey);
+  const KeyCloser closer(*key);
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    if (key->value_exists(kPosValues[i]) || key->value_exists(kRevValues[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void restore_mapping(Registry& registry, std::int32_t separators, MappingControls& controls) {
   std::array<std::int32_t, kChannelCount> index{};
   {

@@ -49,6 +49,10 @@ class MappingControls {
 // it are not written. The key is closed on every way out.
 void save_mapping(Registry& registry, const MappingControls& controls);
 
+// Whether the store holds any of the eight values: whether a mapping was
+// saved at all, readable or not. A store that cannot be read holds none.
+bool mapping_saved(Registry& registry);
+
 // Reads the four indices, then the four flags, setting each reverse box
 // whose flag is stored; then applies each index that is below `separators`.
 // An unreadable value is reported, counts as absent, and the restore goes on.

@@ -1,6 +1,6 @@
 // The line store of an open stick log: exactly 65001 8-bit text lines,
 // kept exactly as read, without their line ends. Filling it is Load_log's
-// job (log_store.h).
+// job (load_log.h).
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,8 @@
 // The first line end of the data decides how its lines end. A CR first: by
 // the log's own rules, CR or CR LF, an LF alone being text. A lone LF first,
 // as in a file written with LF line ends: LF or CR LF, a CR alone being text.
+#include "stick_log/load_log.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -292,15 +294,16 @@ class LineReader {
   const char* split_whole_lines(const char* p, const char* end) {
     std::string* const entries = &store_[0];
     std::size_t count = count_;
-    // Stores [p, cr) and steps over its line end. Gives false when no line
-    // may follow here: at the block's end, or with a full store.
-    const auto store_line = [&](const char* cr) {
+    // Stores [p, line_end) and steps over its line end: the kEnd at
+    // line_end, with CR line ends an LF after it too. Gives false when no
+    // line may follow here: at the block's end, or with a full store.
+    const auto store_line = [&](const char* line_end) {
       if constexpr (kEnd == kCr) {
-        put_line(entries[count], p, cr);
-        p = cr[1] == kLf ? cr + 2 : cr + 1;
+        put_line(entries[count], p, line_end);
+        p = line_end[1] == kLf ? line_end + 2 : line_end + 1;
       } else {
-        put_line(entries[count], p, cr != p && cr[-1] == kCr ? cr - 1 : cr);
-        p = cr + 1;
+        put_line(entries[count], p, line_end != p && line_end[-1] == kCr ? line_end - 1 : line_end);
+        p = line_end + 1;
       }
       ++count;
       if (p == end) {
@@ -327,12 +330,12 @@ class LineReader {
       }
     }
     for (;;) {
-      const char* cr = find(p, end, kEnd);
+      const char* line_end = find(p, end, kEnd);
       // With CR line ends the byte after the CR must be inside the block.
-      if (cr == nullptr || (kEnd == kCr && cr + 1 == end)) {
+      if (line_end == nullptr || (kEnd == kCr && line_end + 1 == end)) {
         break;
       }
-      if (!store_line(cr)) {
+      if (!store_line(line_end)) {
         break;
       }
     }

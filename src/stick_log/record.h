@@ -14,6 +14,11 @@ namespace davrinex {
 enum class Channel : std::size_t { roll = 0, nick = 1, yaw = 2, gas = 3 };
 inline constexpr std::size_t kChannelCount = 4;
 
+// The axes' names, indexed by Channel: how messages, options and notes
+// name an axis.
+inline constexpr std::array<std::string_view, kChannelCount> kChannelNames = {"roll", "nick", "yaw",
+                                                                              "gas"};
+
 // Stick values in the order roll, nick, yaw, gas; each -110..110 after a decode.
 using StickPositions = std::array<std::int32_t, kChannelCount>;
 

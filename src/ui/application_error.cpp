@@ -9,7 +9,7 @@
 
 namespace davrinex::ui {
 
-std::string ErrorKindName(const std::exception& error) {
+std::string error_kind_name(const std::exception& error) {
   const char* mangled = typeid(error).name();
   int status = 0;
   const std::unique_ptr<char, decltype(&std::free)> demangled(
@@ -19,8 +19,8 @@ std::string ErrorKindName(const std::exception& error) {
   return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
-std::string ApplicationErrorText(std::string_view kind, std::string_view module,
-                                 std::uint32_t address, std::string_view message) {
+std::string application_error_text(std::string_view kind, std::string_view module,
+                                   std::uint32_t address, std::string_view message) {
   char position[9];
   std::snprintf(position, sizeof position, "%08X", static_cast<unsigned>(address));
   std::string text = "Exception ";

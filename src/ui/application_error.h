@@ -14,12 +14,12 @@ namespace davrinex::ui {
 inline constexpr std::string_view kApplicationErrorTitle = "Application Error";
 
 // The class name of the error without its namespaces, e.g. "EOutOfResources".
-std::string ErrorKindName(const std::exception& error);
+std::string error_kind_name(const std::exception& error);
 
 // "Exception <kind> in module <module> at <8 hex digits>.\n<message>", with
 // a "." after the message unless it already ends in one. The position is
 // the code address's lower 32 bits, which is all that 8 digits can hold.
-std::string ApplicationErrorText(std::string_view kind, std::string_view module,
-                                 std::uint32_t address, std::string_view message);
+std::string application_error_text(std::string_view kind, std::string_view module,
+                                   std::uint32_t address, std::string_view message);
 
 }  // namespace davrinex::ui

@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "ui/file_filter.h"
 
 namespace davrinex::ui {
 
@@ -28,10 +31,12 @@ class TimerBackend {
 class FileDialogBackend {
  public:
   virtual ~FileDialogBackend() = default;
-  // Shows the dialog, starting from initial_file_name (empty on first use),
-  // and waits. Gives the full path of the accepted name, or nothing when the
-  // user cancels or closes it.
-  virtual std::optional<std::string> run(const std::string& initial_file_name) = 0;
+  // Shows the dialog, starting from initial_file_name (empty on first use)
+  // and listing the names that `filter` lets through, its first entry
+  // chosen, and waits. Gives the full path of the accepted name, or nothing
+  // when the user cancels or closes it.
+  virtual std::optional<std::string> run(const std::string& initial_file_name,
+                                         const std::vector<FileFilter>& filter) = 0;
 };
 
 enum class MessageIcon { stop };

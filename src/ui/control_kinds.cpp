@@ -5,21 +5,21 @@
 namespace davrinex::ui {
 namespace {
 
-void AppendTabChain(const TForm& form, const TControl* parent, std::vector<TControl*>& chain) {
-  for (TControl* child : ChildrenInTabOrder(form, parent)) {
-    if (TakesFocus(*child)) {
+void append_tab_chain(const TForm& form, const TControl* parent, std::vector<TControl*>& chain) {
+  for (TControl* child : children_in_tab_order(form, parent)) {
+    if (takes_focus(*child)) {
       if (child->TabStop()) {
         chain.push_back(child);
       }
     } else {
-      AppendTabChain(form, child, chain);
+      append_tab_chain(form, child, chain);
     }
   }
 }
 
 }  // namespace
 
-bool TakesFocus(const TControl& control) {
+bool takes_focus(const TControl& control) {
   switch (control.Kind()) {
     case ControlKind::button:
     case ControlKind::edit:
@@ -37,7 +37,7 @@ bool TakesFocus(const TControl& control) {
   return false;
 }
 
-std::vector<TControl*> ChildrenInTabOrder(const TForm& form, const TControl* parent) {
+std::vector<TControl*> children_in_tab_order(const TForm& form, const TControl* parent) {
   std::vector<TControl*> children;
   for (const auto& component : form.Components()) {
     auto* control = dynamic_cast<TControl*>(component.get());
@@ -56,9 +56,9 @@ std::vector<TControl*> ChildrenInTabOrder(const TForm& form, const TControl* par
   return children;
 }
 
-std::vector<TControl*> TabChain(const TForm& form) {
+std::vector<TControl*> tab_chain(const TForm& form) {
   std::vector<TControl*> chain;
-  AppendTabChain(form, nullptr, chain);
+  append_tab_chain(form, nullptr, chain);
   return chain;
 }
 

@@ -57,16 +57,16 @@ auto visit_control(TControl& control, Visitor&& visitor)
 // Whether the user can put the focus on a control of this kind: buttons,
 // selectors, boxes, sliders and edit fields. The others (labels, group
 // boxes, images) never take it; a group box passes Tab on to its controls.
-bool TakesFocus(const TControl& control);
+bool takes_focus(const TControl& control);
 
 // The controls whose parent is `parent` (nullptr: the form itself), by tab
 // order; equal orders keep the order of creation, and those without a
 // place in it (-1) come last.
-std::vector<TControl*> ChildrenInTabOrder(const TForm& form, const TControl* parent);
+std::vector<TControl*> children_in_tab_order(const TForm& form, const TControl* parent);
 
 // The controls that Tab walks, in order: the children of the form by tab
 // order, each container's controls in its place. Only controls that take
 // the focus and are tab stops are in it.
-std::vector<TControl*> TabChain(const TForm& form);
+std::vector<TControl*> tab_chain(const TForm& form);
 
 }  // namespace davrinex::ui

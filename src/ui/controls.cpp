@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "presentation/error_box_text.h"
+#include "ui/file_filter.h"
+
 namespace davrinex::ui {
 
 namespace {
@@ -18,16 +21,6 @@ void Notify(const TNotifyEvent& handler, TObject* sender) {
 }
 
 }  // namespace
-
-std::string ErrorBoxText(std::string_view message) {
-  std::string text(message);
-  // The code of "." is 46; a message ending in it, or in anything below it
-  // such as a closing quote, is already punctuated.
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > 46) {
-    text += '.';
-  }
-  return text;
-}
 
 TApplication::TApplication(Platform& platform) : platform_(platform) {}
 
@@ -45,7 +38,7 @@ void TApplication::RunEvent(const std::function<void()>& event) {
 void TApplication::ShowException(const std::exception& error) {
   MessageBoxBackend& box = platform_.message_box();
   box.cancel_mouse_capture();
-  RunModal([&] { box.show(ErrorBoxText(error.what()), title_, MessageIcon::stop); });
+  RunModal([&] { box.show(error_box_text(error.what()), title_, MessageIcon::stop); });
 }
 
 void TApplication::RunModal(const std::function<void()>& show) {
@@ -356,7 +349,8 @@ bool TOpenDialog::Execute() {
     return false;
   }
   std::optional<std::string> accepted;
-  Owner().Application().RunModal([&] { accepted = backend_->run(file_name_); });
+  Owner().Application().RunModal(
+      [&] { accepted = backend_->run(file_name_, filter_entries(filter_)); });
   if (!accepted) {
     return false;
   }

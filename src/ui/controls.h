@@ -37,11 +37,6 @@ class EOutOfResources : public std::runtime_error {
 
 inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
 
-// The text of the default error box for an error message: the message, with
-// a "." appended when it is not empty and its last character's code is
-// above that of ".".
-std::string ErrorBoxText(std::string_view message);
-
 class TApplication {
  public:
   explicit TApplication(Platform& platform);
@@ -57,7 +52,7 @@ class TApplication {
   void RunEvent(const std::function<void()>& event);
 
   // The default error box: cancels a mouse capture, then shows the text of
-  // ErrorBoxText() titled with Title(), an OK button and the stop icon.
+  // error_box_text() titled with Title(), an OK button and the stop icon.
   void ShowException(const std::exception& error);
 
   // True while a modal dialog or box of the program is open (the file

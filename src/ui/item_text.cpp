@@ -70,4 +70,24 @@ TextEncoding ItemEncoding::encoding() const {
   return has_high_byte_ && all_valid_ ? TextEncoding::utf8 : TextEncoding::cp1250;
 }
 
+ListUpdate ItemListSync::update(const std::vector<std::string>& items, std::uint64_t cleared) {
+  ListUpdate update;
+  if (shown_clearing_ != cleared || shown_count_ > items.size()) {
+    update.reset = true;
+    shown_clearing_ = cleared;
+    shown_count_ = 0;
+    followed_ = {};
+  }
+  followed_.follow(items);
+  if (!items.empty() && followed_.encoding() != encoding_) {
+    encoding_ = followed_.encoding();
+    update.reset = true;
+    shown_count_ = 0;
+  }
+  update.first_new = shown_count_;
+  update.encoding = encoding_;
+  shown_count_ = items.size();
+  return update;
+}
+
 }  // namespace davrinex::ui

@@ -21,8 +21,8 @@ constexpr int kListEntryHeight = 13;
 
 class ButtonView : public NativeControl {
  public:
-  ButtonView(FormWindow& form, ui::TButton& button)
-      : NativeControl(form, button), button_(button) {}
+  ButtonView(FontCache& fonts, ui::TButton& button)
+      : NativeControl(fonts, button), button_(button) {}
 
  protected:
   const wchar_t* class_name() const override { return L"BUTTON"; }
@@ -39,7 +39,7 @@ class ButtonView : public NativeControl {
 
 class CheckBoxView : public NativeControl {
  public:
-  CheckBoxView(FormWindow& form, ui::TCheckBox& box) : NativeControl(form, box), box_(box) {}
+  CheckBoxView(FontCache& fonts, ui::TCheckBox& box) : NativeControl(fonts, box), box_(box) {}
 
  protected:
   const wchar_t* class_name() const override { return L"BUTTON"; }
@@ -66,7 +66,7 @@ class CheckBoxView : public NativeControl {
 
 class GroupBoxView : public NativeControl {
  public:
-  GroupBoxView(FormWindow& form, ui::TGroupBox& box) : NativeControl(form, box) {}
+  GroupBoxView(FontCache& fonts, ui::TGroupBox& box) : NativeControl(fonts, box) {}
 
  protected:
   const wchar_t* class_name() const override { return L"BUTTON"; }
@@ -77,7 +77,7 @@ class GroupBoxView : public NativeControl {
 
 class StaticView : public NativeControl {
  public:
-  StaticView(FormWindow& form, ui::TControl& control) : NativeControl(form, control) {}
+  StaticView(FontCache& fonts, ui::TControl& control) : NativeControl(fonts, control) {}
 
  protected:
   const wchar_t* class_name() const override { return L"STATIC"; }
@@ -86,7 +86,7 @@ class StaticView : public NativeControl {
 
 class EditView : public NativeControl {
  public:
-  EditView(FormWindow& form, ui::TEdit& edit) : NativeControl(form, edit), edit_(edit) {}
+  EditView(FontCache& fonts, ui::TEdit& edit) : NativeControl(fonts, edit), edit_(edit) {}
 
  protected:
   const wchar_t* class_name() const override { return L"EDIT"; }
@@ -115,8 +115,8 @@ class EditView : public NativeControl {
 
 class ComboBoxView : public NativeControl {
  public:
-  ComboBoxView(FormWindow& form, ui::TComboBox& combo)
-      : NativeControl(form, combo), combo_(combo) {}
+  ComboBoxView(FontCache& fonts, ui::TComboBox& combo)
+      : NativeControl(fonts, combo), combo_(combo) {}
 
  protected:
   const wchar_t* class_name() const override { return L"COMBOBOX"; }
@@ -131,34 +131,20 @@ class ComboBoxView : public NativeControl {
     send(CB_SETITEMHEIGHT, 0, kListEntryHeight);
   }
   void show_state() override {
-    // Only the entries added since the last look go in, so that filling the
-    // list costs time linear in its length; all of them again only when the
-    // list was cleared or its encoding turned.
     const std::vector<std::string>& items = combo_.Items();
-    if (shown_clearing_ != combo_.ItemsCleared() || shown_count_ > items.size()) {
+    const ui::ListUpdate update = list_.update(items, combo_.ItemsCleared());
+    if (update.reset) {
       send(CB_RESETCONTENT);
-      shown_clearing_ = combo_.ItemsCleared();
-      shown_count_ = 0;
-      followed_ = {};
     }
-    followed_.follow(items);
-    // An empty list keeps the encoding of the names it held, for the text
-    // that its field keeps.
-    if (!items.empty() && followed_.encoding() != encoding_) {
-      encoding_ = followed_.encoding();
-      send(CB_RESETCONTENT);
-      shown_count_ = 0;
-    }
-    for (; shown_count_ < items.size(); ++shown_count_) {
-      send(CB_ADDSTRING, 0,
-           reinterpret_cast<LPARAM>(to_wide(items[shown_count_], encoding_).c_str()));
+    for (std::size_t i = update.first_new; i < items.size(); ++i) {
+      send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(items[i], update.encoding).c_str()));
     }
     if (static_cast<int>(send(CB_GETCURSEL)) != combo_.ItemIndex()) {
       send(CB_SETCURSEL, static_cast<WPARAM>(combo_.ItemIndex()));
     }
     // Emptying the list or the selection clears the native field, while
     // the layer's field keeps its text.
-    const std::wstring text = to_wide(combo_.Text(), encoding_);
+    const std::wstring text = to_wide(combo_.Text(), list_.encoding());
     if (window_text(window_) != text) {
       SetWindowTextW(window_, text.c_str());
     }
@@ -167,21 +153,18 @@ class ComboBoxView : public NativeControl {
     if (code == CBN_SELCHANGE) {
       combo_.UserSelect(static_cast<int>(send(CB_GETCURSEL)));
     } else if (code == CBN_EDITCHANGE) {
-      combo_.UserEditText(to_narrow(window_text(window_), encoding_));
+      combo_.UserEditText(to_narrow(window_text(window_), list_.encoding()));
     }
   }
 
  private:
   ui::TComboBox& combo_;
-  ui::TextEncoding encoding_ = ui::TextEncoding::cp1250;  // how the entries show
-  std::uint64_t shown_clearing_ = 0;  // the list's clearing whose entries are shown
-  std::size_t shown_count_ = 0;       // entries shown of it
-  ui::ItemEncoding followed_;         // the encoding of those entries
+  ui::ItemListSync list_;  // the entries the native list shows, and how
 };
 
 class TrackBarView : public NativeControl {
  public:
-  TrackBarView(FormWindow& form, ui::TTrackBar& bar) : NativeControl(form, bar), bar_(bar) {}
+  TrackBarView(FontCache& fonts, ui::TTrackBar& bar) : NativeControl(fonts, bar), bar_(bar) {}
 
  protected:
   const wchar_t* class_name() const override { return TRACKBAR_CLASSW; }
@@ -267,7 +250,7 @@ class TrackBarView : public NativeControl {
 
 class ImageView : public NativeControl {
  public:
-  ImageView(FormWindow& form, ui::TImage& image) : NativeControl(form, image), image_(image) {}
+  ImageView(FontCache& fonts, ui::TImage& image) : NativeControl(fonts, image), image_(image) {}
 
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_PAINT) {
@@ -295,14 +278,13 @@ class ImageView : public NativeControl {
   // the knobs.
   void show_state() override {
     const Bitmap* picture = image_.Picture();
-    if (picture == nullptr || picture->width() != shown_.width() ||
-        picture->height() != shown_.height()) {
-      shown_ = picture != nullptr ? *picture : Bitmap();
+    const Bitmap none;
+    const PictureChanges changes = take_changes(shown_, picture != nullptr ? *picture : none);
+    if (changes.whole) {
       InvalidateRect(window_, nullptr, TRUE);
       return;
     }
-    for (const Box& square : changed_squares(shown_, *picture, kChangedSquareSide)) {
-      copy_box(*picture, shown_, square);
+    for (const Box& square : changes.squares) {
       const RECT rect{square.left, square.top, square.right, square.bottom};
       InvalidateRect(window_, &rect, FALSE);
     }
@@ -360,20 +342,24 @@ void register_control_classes(HINSTANCE instance) {
   RegisterClassW(&image_class);
 }
 
-std::unique_ptr<NativeControl> make_control_view(FormWindow& form, ui::TControl& control) {
+std::unique_ptr<NativeControl> make_control_view(FontCache& fonts, ui::TControl& control) {
   using View = std::unique_ptr<NativeControl>;
   return ui::visit_control(
       control,
       ui::Overloaded{
-          [&](ui::TButton& button) -> View { return std::make_unique<ButtonView>(form, button); },
-          [&](ui::TCheckBox& box) -> View { return std::make_unique<CheckBoxView>(form, box); },
-          [&](ui::TGroupBox& group) -> View { return std::make_unique<GroupBoxView>(form, group); },
-          [&](ui::TEdit& edit) -> View { return std::make_unique<EditView>(form, edit); },
-          [&](ui::TComboBox& combo) -> View { return std::make_unique<ComboBoxView>(form, combo); },
-          [&](ui::TTrackBar& bar) -> View { return std::make_unique<TrackBarView>(form, bar); },
-          [&](ui::TImage& image) -> View { return std::make_unique<ImageView>(form, image); },
-          [&](ui::TLabel& label) -> View { return std::make_unique<StaticView>(form, label); },
-          [&](ui::TStaticText& text) -> View { return std::make_unique<StaticView>(form, text); },
+          [&](ui::TButton& button) -> View { return std::make_unique<ButtonView>(fonts, button); },
+          [&](ui::TCheckBox& box) -> View { return std::make_unique<CheckBoxView>(fonts, box); },
+          [&](ui::TGroupBox& group) -> View {
+            return std::make_unique<GroupBoxView>(fonts, group);
+          },
+          [&](ui::TEdit& edit) -> View { return std::make_unique<EditView>(fonts, edit); },
+          [&](ui::TComboBox& combo) -> View {
+            return std::make_unique<ComboBoxView>(fonts, combo);
+          },
+          [&](ui::TTrackBar& bar) -> View { return std::make_unique<TrackBarView>(fonts, bar); },
+          [&](ui::TImage& image) -> View { return std::make_unique<ImageView>(fonts, image); },
+          [&](ui::TLabel& label) -> View { return std::make_unique<StaticView>(fonts, label); },
+          [&](ui::TStaticText& text) -> View { return std::make_unique<StaticView>(fonts, text); },
       });
 }
 

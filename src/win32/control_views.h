@@ -18,6 +18,6 @@ namespace davrinex::win32 {
 void register_control_classes(HINSTANCE instance);
 
 // The view for `control`, not yet created (NativeControl::create).
-std::unique_ptr<NativeControl> make_control_view(FormWindow& form, ui::TControl& control);
+std::unique_ptr<NativeControl> make_control_view(FontCache& fonts, ui::TControl& control);
 
 }  // namespace davrinex::win32

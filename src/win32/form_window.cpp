@@ -95,13 +95,17 @@ FormWindow::FormWindow(ui::TForm& form, Win32Platform& platform, HICON icon)
     DestroyWindow(application_window_);
     throw ui::EOutOfResources("Error creating window");
   }
+  // The user data, the icons and the font carry no text, so the A and W
+  // forms of their calls are one. The window procedure is set through the
+  // W form, which keeps the window a Unicode window: set through the A form
+  // it would get every text of its messages in the ANSI code page.
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
   if (icon != nullptr) {
     SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
-  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font(form_.Font())), FALSE);
+  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.handle(form_.Font())), FALSE);
 
   for (const auto& component : form_.Components()) {
     if (auto* control = dynamic_cast<ui::TControl*>(component.get())) {
@@ -131,9 +135,6 @@ FormWindow::~FormWindow() {
   if (application_window_ != nullptr) {
     SetWindowLongPtrW(application_window_, GWLP_USERDATA, 0);
     DestroyWindow(application_window_);
-  }
-  for (const auto& [layer_font, handle] : fonts_) {
-    DeleteObject(handle);
   }
 }
 
@@ -172,7 +173,7 @@ void FormWindow::create_control(ui::TControl& control) {
     create_control(*control.Parent());  // a parent is made before what it holds
     parent = native(*control.Parent());
   }
-  auto view = make_control_view(*this, control);
+  auto view = make_control_view(fonts_, control);
   NativeControl* raw = view.get();
   controls_.push_back(std::move(view));
   by_control_[&control] = raw;
@@ -194,7 +195,7 @@ void FormWindow::arrange_tab_order() {
     parents.push_back(&control->control());
   }
   for (const ui::TControl* parent : parents) {
-    for (const ui::TControl* child : ui::ChildrenInTabOrder(form_, parent)) {
+    for (const ui::TControl* child : ui::children_in_tab_order(form_, parent)) {
       SetWindowPos(native(*child), HWND_BOTTOM, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
@@ -214,22 +215,6 @@ void FormWindow::show_form_state() {
     SetWindowPos(window_, nullptr, form_.Left(), form_.Top(), outer.cx, outer.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
-}
-
-HFONT FormWindow::font(const ui::TFont& layer_font) {
-  for (const auto& [known, handle] : fonts_) {
-    if (known == layer_font) {
-      return handle;
-    }
-  }
-  // A negative height asks for the character height, without the internal
-  // leading: 11 pixels is 8 points at 96 pixels per inch.
-  HFONT handle =
-      CreateFontA(-layer_font.Height, 0, 0, 0, layer_font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                  DEFAULT_PITCH | FF_DONTCARE, layer_font.Name.c_str());
-  fonts_.emplace_back(layer_font, handle);
-  return handle;
 }
 
 NativeControl* FormWindow::find(HWND window) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "win32/font_cache.h"
 #include "win32/win32_platform.h"
 
 namespace davrinex::win32 {
@@ -47,10 +48,6 @@ class FormWindow {
   // arrows, space, Enter); true when it was handled there.
   bool pre_translate(MSG& message);
 
-  // The font handle for a layer font, made at its first use and kept as
-  // long as the window.
-  HFONT font(const ui::TFont& layer_font);
-
   // Runs when the system announces changed settings (WM_SETTINGCHANGE).
   std::function<void()> on_setting_change;
   // Runs when the window is destroyed, by the user closing it or otherwise.
@@ -76,10 +73,10 @@ class FormWindow {
   HWND focus_ = nullptr;  // the control that had the focus when the window lost activation
   bool hidden_by_minimize_ = false;  // the main window, while the application's is minimized
   std::unique_ptr<ui::ControlView> form_view_;
+  FontCache fonts_;  // the window's and its controls' fonts, kept as long as the window
   std::vector<std::unique_ptr<NativeControl>> controls_;
   std::map<const ui::TControl*, NativeControl*> by_control_;
   std::map<HWND, NativeControl*> by_window_;
-  std::vector<std::pair<ui::TFont, HFONT>> fonts_;
 };
 
 }  // namespace davrinex::win32

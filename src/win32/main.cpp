@@ -39,7 +39,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   ui::TApplication application(platform);
   application.SetTitle("Davrinex");
   ReadDecimalSeparator();
-  settings::WinRegistry registry;
+  platform::WinRegistry registry;
 
   std::unique_ptr<TForm1> form;
   std::unique_ptr<win32::FormWindow> window;
@@ -48,8 +48,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
     window = std::make_unique<win32::FormWindow>(*form, platform, LoadIconA(instance, "MAINICON"));
   } catch (const std::exception& error) {
     // Nothing handles an error while the window is made: the program ends.
-    const std::string text = ui::ApplicationErrorText(
-        ui::ErrorKindName(error), module_name(),
+    const std::string text = ui::application_error_text(
+        ui::error_kind_name(error), module_name(),
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&WinMain)), error.what());
     MessageBoxA(nullptr, text.c_str(), std::string(ui::kApplicationErrorTitle).c_str(),
                 MB_OK | MB_ICONSTOP);

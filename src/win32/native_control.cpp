@@ -1,14 +1,15 @@
+// The windows are Unicode windows: their texts go through the wide API,
+// converted from the layer's 8-bit texts at this border (wide_text.h).
+// Calls that carry no text work alike in their A and W forms: the style is
+// read through GetWindowLongA, the same on a Unicode window.
 #include "win32/native_control.h"
 
 #include <algorithm>
 
-#include "win32/form_window.h"
 #include "win32/wide_text.h"
 
 namespace davrinex::win32 {
 
-// The windows are Unicode windows: their texts go through the wide API,
-// converted from the layer's 8-bit texts at this border (wide_text.h).
 std::wstring window_text(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
@@ -63,7 +64,7 @@ void NativeControl::show_common_state() {
       SetWindowTextW(window_, caption.c_str());
     }
   }
-  HFONT font = form_.font(control_.Font());
+  HFONT font = fonts_.handle(control_.Font());
   if (reinterpret_cast<HFONT>(send(WM_GETFONT)) != font) {
     send(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }

@@ -11,10 +11,9 @@
 #include <string>
 
 #include "ui/controls.h"
+#include "win32/font_cache.h"
 
 namespace davrinex::win32 {
-
-class FormWindow;
 
 // A window's text, read through the wide API.
 std::wstring window_text(HWND window);
@@ -24,7 +23,8 @@ std::wstring window_text(HWND window);
 // a program change and are dropped, so nothing feeds back into the layer.
 class NativeControl : public ui::ControlView {
  public:
-  NativeControl(FormWindow& form, ui::TControl& control) : form_(form), control_(control) {}
+  // `fonts` gives the handles of the layer's fonts; it outlives the view.
+  NativeControl(FontCache& fonts, ui::TControl& control) : fonts_(fonts), control_(control) {}
   ~NativeControl() override { control_.SetView(nullptr); }
 
   ui::TControl& control() const { return control_; }
@@ -75,7 +75,7 @@ class NativeControl : public ui::ControlView {
     return SendMessageW(window_, message, wparam, lparam);
   }
 
-  FormWindow& form_;
+  FontCache& fonts_;
   ui::TControl& control_;
   HWND window_ = nullptr;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/controls.h"
@@ -16,6 +17,20 @@ namespace davrinex::win32 {
 namespace {
 
 constexpr char kTimerWindowClass[] = "DavrinexTimerWindow";
+
+// The filter's entries as lpstrFilter wants them: description and patterns,
+// each ended by a NUL; c_str() adds the NUL that ends the list. Empty for
+// no entries.
+std::string filter_list(const std::vector<ui::FileFilter>& filter) {
+  std::string list;
+  for (const ui::FileFilter& entry : filter) {
+    list += entry.description;
+    list += '\0';
+    list += entry.patterns;
+    list += '\0';
+  }
+  return list;
+}
 
 // One system timer, identified by its id on the timer window. SetTimer with
 // an id that runs already replaces that timer, so a start is also a restart
@@ -108,23 +123,24 @@ class DialogPlacer {
 };
 
 // The common file-open dialog with the settings of the program's layout:
-// the CSV filter, one file, no read-only box, resizable, and no checks on
-// the typed name (a missing file fails later, when it is read).
+// the layer's filter, one file, no read-only box, resizable, and no checks
+// on the typed name (a missing file fails later, when it is read).
 class Win32FileDialog : public ui::FileDialogBackend {
  public:
   explicit Win32FileDialog(const Win32Platform& platform) : platform_(platform) {}
 
-  std::optional<std::string> run(const std::string& initial_file_name) override {
+  std::optional<std::string> run(const std::string& initial_file_name,
+                                 const std::vector<ui::FileFilter>& filter) override {
     // Room for any path the dialog may give; the name starts with the one
     // accepted last, so the dialog opens in that file's folder.
     std::vector<char> file(32768, '\0');
     initial_file_name.copy(file.data(), file.size() - 1);
-    const std::string filter(kCsvFilter);  // ends in the double NUL with c_str()
+    const std::string filters = filter_list(filter);
 
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = platform_.owner();
-    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFilter = filters.empty() ? nullptr : filters.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());

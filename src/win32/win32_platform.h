@@ -11,14 +11,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "ui/backend.h"
 
 namespace davrinex::win32 {
-
-// The file dialog's filter: one entry, the names ending in csv.
-inline constexpr std::string_view kCsvFilter{"CSV files\0*csv\0", 16};
 
 class Win32Platform : public ui::Platform, private ui::MessageBoxBackend {
  public:

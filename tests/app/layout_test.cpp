@@ -126,6 +126,14 @@ TEST_F(LayoutTest, WindowFontsAndDialog) {
   EXPECT_EQ(form().OpenDialog1->Filter(), "CSV files|*csv");
 }
 
+// Open lists the names ending in csv: the layout's one filter entry
+// reaches the dialog.
+TEST_F(LayoutTest, TheOpenDialogListsTheNamesEndingInCsv) {
+  OpenCancelled();
+  ASSERT_EQ(platform_.dialog().filters().size(), 1u);
+  EXPECT_EQ(platform_.dialog().filters()[0], (std::vector<ui::FileFilter>{{"CSV files", "*csv"}}));
+}
+
 TEST_F(LayoutTest, StartState) {
   TForm1& f = form();
   EXPECT_EQ(f.Edit1->Text(), "00:00,0");

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Values, UnreadableValueTest,
 #if !defined(_WIN32)
 TEST_F(WindowTest, MappingSurvivesInTheStoreFileBetweenRuns) {
   const std::filesystem::path file = folder_ / "config" / "davrinex" / "registry.reg";
-  settings::FileRegistry store(file);
+  platform::FileRegistry store(file);
   const std::string log = WriteLog("twenty.csv", 20);
   {
     TForm1 first(application_, store);

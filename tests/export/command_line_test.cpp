@@ -9,8 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "assets.h"
@@ -18,24 +16,13 @@
 #include "presentation/bmp.h"
 #include "presentation/stick_view.h"
 #include "stick_log/record.h"
+#include "support/text_files.h"
 
 namespace davrinex::exporter {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_text(const fs::path& file, std::string_view text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
 
 const Bitmap& picture() {
   static const Bitmap bitmap = read_bmp(assets::transmitter_bmp());

@@ -16,15 +16,14 @@ ChannelMapping resolve(MemoryRegistry& registry, std::string_view header_line,
                        MappingOverrides overrides = {},
                        std::vector<std::string>* warnings = nullptr) {
   const MappingStep steps[] = {
-      saved_mapping_step(registry,
-                         [warnings](const std::string& message) {
-                           if (warnings != nullptr) {
-                             warnings->push_back(message);
-                           }
-                         }),
+      saved_mapping_step(registry),
       override_step(std::move(overrides)),
   };
-  return resolve_mapping(Split_header(header_line), steps);
+  ResolvedMapping resolved = resolve_mapping(Split_header(header_line), steps);
+  if (warnings != nullptr) {
+    *warnings = std::move(resolved.notes.unreadable);
+  }
+  return resolved.mapping;
 }
 
 TEST(SavedMapping, WithoutAStoreEveryAxisTakesTheFirstColumn) {
@@ -156,18 +155,72 @@ TEST(DefaultChannels, ApplyOnlyWithoutASavedMappingAndYieldToOverrides) {
     }
     MappingOverrides overrides;
     overrides.columns[static_cast<std::size_t>(Channel::yaw)] = c.yaw_override;
-    std::optional<std::array<std::int32_t, 4>> applied;
     const MappingStep steps[] = {
-        saved_mapping_step(registry, {}),
-        default_channel_step(
-            registry,
-            [&applied](const std::array<std::int32_t, 4>& indices) { applied = indices; }),
+        saved_mapping_step(registry),
+        default_channel_step(registry),
         override_step(overrides),
     };
-    const ChannelMapping mapping = resolve_mapping(Split_header(c.header), steps);
-    EXPECT_EQ(mapping.selector_index, c.indices) << c.name;
-    EXPECT_EQ(mapping.reversed, c.reversed) << c.name;
-    EXPECT_EQ(applied.has_value(), c.applied) << c.name;
+    const ResolvedMapping resolved = resolve_mapping(Split_header(c.header), steps);
+    EXPECT_EQ(resolved.mapping.selector_index, c.indices) << c.name;
+    EXPECT_EQ(resolved.mapping.reversed, c.reversed) << c.name;
+    EXPECT_EQ(resolved.notes.radio_default.has_value(), c.applied) << c.name;
+  }
+}
+
+// The note on the radio's channels names the axes that kept them after
+// every step, and is left out when none did; each log gets its own.
+TEST(DefaultChannels, TheNoteNamesTheAxesThatKeptThem) {
+  const std::string all =
+      "no mapping saved: roll CH1(us), nick CH2(us), yaw CH4(us), gas CH3(us), the radio's "
+      "default channel order";
+  struct Case {
+    const char* name;
+    std::string header;
+    std::array<std::optional<std::string>, 4> columns;
+    std::optional<std::string> note;
+  };
+  const Case cases[] = {
+      {"all kept", "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)", {}, all},
+      {"yaw overridden",
+       "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)",
+       {std::nullopt, std::nullopt, std::string("Time"), std::nullopt},
+       "no mapping saved: roll CH1(us), nick CH2(us), gas CH3(us), the radio's default channel "
+       "order"},
+      {"every axis overridden",
+       "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)",
+       {std::string("0"), std::string("0"), std::string("0"), std::string("0")},
+       std::nullopt},
+      {"no radio header", "Time;Roll;Nick;Yaw;Gas", {}, std::nullopt},
+      {"the radio again", "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)", {}, all},
+  };
+  MemoryRegistry registry;
+  for (const Case& c : cases) {
+    MappingOverrides overrides;
+    overrides.columns = c.columns;
+    const MappingStep steps[] = {
+        saved_mapping_step(registry),
+        default_channel_step(registry),
+        override_step(overrides),
+    };
+    const HeaderColumns header = Split_header(c.header);
+    EXPECT_EQ(radio_default_note(header, resolve_mapping(header, steps)), c.note) << c.name;
+  }
+}
+
+// A step that fails keeps the notes of the steps before it.
+TEST(Overrides, AnUnknownColumnKeepsTheWarningsOfTheSavedMapping) {
+  MemoryRegistry registry;
+  registry.set_raw(kKey, "roll_pos", settings::reg_type::sz, {'x', 0});
+  MappingOverrides overrides;
+  overrides.columns[static_cast<std::size_t>(Channel::gas)] = "Throttle";
+  const MappingStep steps[] = {saved_mapping_step(registry), override_step(overrides)};
+  try {
+    resolve_mapping(Split_header("Time;Roll;Nick;Gas;Yaw"), steps);
+    ADD_FAILURE() << "no error";
+  } catch (const MappingError& error) {
+    EXPECT_STREQ(error.what(), "no column \"Throttle\" for gas in the header");
+    EXPECT_EQ(error.notes().unreadable,
+              (std::vector<std::string>{"Invalid data type for 'roll_pos'"}));
   }
 }
 

@@ -11,7 +11,8 @@
 #include "export/sampling.h"
 #include "export/timeline.h"
 #include "presentation/bmp.h"
-#include "stick_log/memory_source.h"
+#include "stick_log/load_log.h"
+#include "support/memory_source.h"
 
 namespace davrinex::exporter {
 namespace {
@@ -42,29 +43,6 @@ std::optional<std::string> differs_from_view(const RgbaFrame& frame, const Bitma
     }
   }
   return std::nullopt;
-}
-
-TEST(ScaledOffset, IsTheStickViewsOffsetAtScaleOne) {
-  for (std::int32_t v = -110; v <= 110; ++v) {
-    ASSERT_EQ(scaled_offset(v, 1), knob_offset(v)) << "value " << v;
-  }
-  for (const int scale : {2, 5, 8}) {
-    for (std::int32_t v = -110; v <= 110; ++v) {
-      ASSERT_EQ(scaled_offset(v, scale), scale * knob_offset(v)) << "value " << v;
-    }
-  }
-  // Between whole values, straight between their offsets.
-  EXPECT_EQ(scaled_offset(63.5, 2), 99);  // 2 x 49 .. 2 x 50
-  EXPECT_EQ(scaled_offset(0.5, 1), 0);    // 0.5 to even
-  EXPECT_EQ(scaled_offset(1.5, 1), 2);    // 1.5 to even
-  EXPECT_EQ(scaled_offset(-0.25, 8), -2);
-  int previous = scaled_offset(-110, 8);
-  for (double v = -110; v <= 110; v += 0.125) {
-    const int offset = scaled_offset(v, 8);
-    ASSERT_GE(offset, previous) << "value " << v;
-    ASSERT_LE(offset - previous, 2) << "value " << v;
-    previous = offset;
-  }
 }
 
 // A log, a mapping and a record: the frame rendered from the log at that

@@ -3,7 +3,8 @@
 #include "export/sampling.h"
 #include "export/time_arg.h"
 #include "export/timeline.h"
-#include "stick_log/memory_source.h"
+#include "stick_log/load_log.h"
+#include "support/memory_source.h"
 
 namespace davrinex::exporter {
 namespace {

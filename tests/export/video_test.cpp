@@ -15,11 +15,13 @@ extern "C" {
 #include "app/memory_registry.h"
 #include "assets.h"
 #include "export/export_run.h"
+#include "export/output_plan.h"
 #include "export/overlay.h"
 #include "export/sampling.h"
 #include "export/timeline.h"
 #include "presentation/bmp.h"
-#include "stick_log/memory_source.h"
+#include "stick_log/load_log.h"
+#include "support/memory_source.h"
 
 namespace davrinex::exporter {
 namespace {
@@ -111,7 +113,7 @@ class VideoTest : public ::testing::Test {
     std::ostringstream err;
     const std::atomic<bool> stop{false};
     RunEnvironment environment{registry_, picture(), stdout, out, err, ProgressMode::quiet, stop};
-    const int status = run_export(options, environment);
+    const int status = run_export(options, plan_outputs(options), environment);
     EXPECT_EQ(err.str(), "");
     return status;
   }

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "stick_log/load_log.h"
 #include "stick_log/log_store.h"
-#include "stick_log/memory_source.h"
+#include "support/memory_source.h"
 
 namespace {
 

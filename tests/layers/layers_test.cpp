@@ -19,12 +19,19 @@ namespace fs = std::filesystem;
 enum class SystemHeader {
   standard,  // the C++ standard library, or the compiler's own headers
   qt,        // the Qt toolkit
+  library,   // the exporter's libraries: FFmpeg, libspng, zlib, CLI11
   os,        // an operating system's headers (POSIX, Windows, X11)
 };
 
 SystemHeader kind_of(std::string_view header) {
   if (!header.empty() && header[0] == 'Q') {
     return SystemHeader::qt;
+  }
+  static constexpr std::string_view kLibraries[] = {
+      "libavcodec/", "libavformat/", "libavutil/", "libswscale/", "spng.h", "zlib.h", "CLI/"};
+  if (std::any_of(std::begin(kLibraries), std::end(kLibraries),
+                  [&](std::string_view prefix) { return header.starts_with(prefix); })) {
+    return SystemHeader::library;
   }
   // The compiler's vector intrinsics and its demangler.
   static constexpr std::string_view kCompiler[] = {"emmintrin.h", "cxxabi.h"};
@@ -45,7 +52,9 @@ using enum SystemHeader;
 // Dependencies point inward: stick_log and presentation know nothing of
 // ours, the control layer knows the presentation only, the bindings know
 // the layer, and only the bindings and the platform know a toolkit or an
-// operating system. The entry points tie everything together.
+// operating system. The exporter is a front end beside the window: it uses
+// the libraries below the control layer and its own libraries. The entry
+// points, each its binding's main.cpp, tie everything together.
 const std::vector<Rule>& house_rules() {
   static const std::vector<Rule> rules = {
       {"stick_log/", {"stick_log/"}, {standard}},
@@ -53,25 +62,26 @@ const std::vector<Rule>& house_rules() {
       {"text/", {"text/"}, {standard}},
       // The operating system's file input, regional settings and settings
       // stores.
-      {"platform/", {"platform/", "stick_log/", "presentation/", "settings/"}, {standard, os}},
+      {"platform/", {"platform/", "stick_log/", "settings/"}, {standard, os}},
       {"settings/", {"settings/", "stick_log/", "text/"}, {standard}},
       {"ui/", {"ui/", "presentation/"}, {standard}},
+      {"qt/main.cpp",
+       {"qt/", "ui/", "presentation/", "platform/", "settings/", "stick_log/", "Unit1.h"},
+       {standard, qt}},
       {"qt/", {"qt/", "ui/", "presentation/", "text/", "assets.h"}, {standard, qt, os}},
       {"win32/main.cpp",
        {"win32/", "ui/", "presentation/", "platform/", "settings/", "stick_log/", "Unit1.h"},
        {standard, os}},
       {"win32/", {"win32/", "ui/", "presentation/"}, {standard, os}},
       // davrinex-export: a front end over the same libraries, with the
-      // PNG, FFmpeg and command-line libraries beside them.
+      // PNG, FFmpeg and command-line libraries beside them; the operating
+      // system is reached through the platform.
       {"export/",
-       {"export/", "stick_log/", "presentation/", "settings/", "platform/", "ui/", "assets.h"},
-       {standard, os}},
+       {"export/", "stick_log/", "presentation/", "settings/", "platform/", "assets.h"},
+       {standard, library}},
       {"Unit1.",
        {"Unit1.h", "ui/", "settings/", "stick_log/", "presentation/", "platform/", "assets.h"},
        {standard}},
-      {"Davrinex.cpp",
-       {"Unit1.h", "qt/", "ui/", "settings/", "stick_log/", "presentation/", "platform/"},
-       {standard, qt}},
   };
   return rules;
 }
@@ -160,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"settings/reg_file.cpp", "iconv.h", false, false},
                     Case{"platform/file_registry.cpp", "settings/reg_file.h", true, true},
                     Case{"platform/file_registry.cpp", "unistd.h", false, true},
+                    Case{"platform/regional_posix.cpp", "presentation/time_text.h", true, false},
                     Case{"qt/form_window.cpp", "win32/form_window.h", true, false},
                     Case{"qt/form_window.cpp", "QWidget", false, true},
                     Case{"win32/form_window.cpp", "qt/cp1250.h", true, false},
@@ -167,7 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"win32/main.cpp", "Unit1.h", true, true},
                     Case{"Unit1.cpp", "qt/open_file.h", true, false},
                     Case{"Unit1.cpp", "QString", false, false},
-                    Case{"Davrinex.cpp", "qt/form_window.h", true, true},
+                    Case{"qt/main.cpp", "qt/form_window.h", true, true},
+                    Case{"qt/main.cpp", "Unit1.h", true, true},
+                    Case{"qt/form_window.cpp", "Unit1.h", true, false},
+                    Case{"export/export_run.cpp", "ui/controls.h", true, false},
+                    Case{"export/export_run.cpp", "presentation/error_box_text.h", true, true},
+                    Case{"export/main.cpp", "unistd.h", false, false},
+                    Case{"export/main.cpp", "io.h", false, false},
+                    Case{"export/main.cpp", "platform/output_file.h", true, true},
+                    Case{"export/video_encoder.cpp", "libavcodec/avcodec.h", false, true},
+                    Case{"export/png_image_zlib.cpp", "zlib.h", false, true},
+                    Case{"export/options.cpp", "CLI/CLI.hpp", false, true},
+                    Case{"platform/output_file_posix.cpp", "unistd.h", false, true},
+                    Case{"ui/controls.cpp", "zlib.h", false, false},
+                    Case{"qt/form_window.cpp", "libavcodec/avcodec.h", false, false},
                     Case{"unknown/file.cpp", "string", false, false}));
 
 TEST(Layers, EveryIncludeOfTheSourceTreeIsAllowed) {

@@ -11,11 +11,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,24 +21,15 @@
 #include "settings/mapping.h"
 #include "support/fake_mapping_controls.h"
 #include "support/registry_contract.h"
+#include "support/text_files.h"
 
 namespace davrinex::settings {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::default_store_path;
+using platform::FileRegistry;
 using ::testing::HasSubstr;
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_text(const fs::path& file, std::string_view text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
 
 unsigned mode_of(const fs::path& path) {
   struct stat st {};
@@ -539,10 +528,7 @@ TEST_F(FileRegistryTest, ReadsReportSizeAndTypeOfLongValues) {
   const auto key = registry.open_key(kMappingRoot, "software\\orv\\DAVRINEX");
   ASSERT_TRUE(key->is_open());
 
-  const ValueRead text = key->read_value("roll_pos");
-  EXPECT_EQ(text.status, ValueRead::Status::more_data);
-  EXPECT_EQ(text.type, reg_type::sz);
-  EXPECT_EQ(text.size, 8u);
+  check_long_value_read(*key, "roll_pos");
   const ValueRead binary = key->read_value("nick_pos");
   EXPECT_EQ(binary.status, ValueRead::Status::ok);
   EXPECT_EQ(binary.type, reg_type::binary);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "stick_log/load_log.h"
 #include "stick_log/log_store.h"
 
 namespace davrinex::platform {

@@ -24,6 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TEST(DecimalSeparatorFor, OneCharacterOrElseAPoint) {
+  EXPECT_EQ(decimal_separator_for(","), ',');
+  EXPECT_EQ(decimal_separator_for("."), '.');
+  EXPECT_EQ(decimal_separator_for("'"), '\'');
+  EXPECT_EQ(decimal_separator_for(""), '.');
+  EXPECT_EQ(decimal_separator_for(",,"), '.');
+  EXPECT_EQ(decimal_separator_for("\xD9\xAB"), '.');  // the Arabic decimal separator in UTF-8
+}
+
 // glibc keeps the search path of a locale loaded through LOCPATH for the
 // rest of the process, which the leak checker would report as ours.
 class LocalesKeptByTheSystem {

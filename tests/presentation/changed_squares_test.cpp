@@ -45,5 +45,39 @@ TEST(ChangedSquaresTest, CopyingTheChangedSquaresMakesThePicturesEqual) {
   EXPECT_EQ(shown, now);
 }
 
+// A view takes each new picture over into the one it shows: after the step
+// the two are equal, and what it gives to repaint is the whole picture for
+// a new size (none counts as an empty one) or else just the squares of
+// kChangedSquareSide that differed, nothing for the same picture again.
+TEST(ChangedSquaresTest, TakingChangesOverMakesTheShownPictureTheNewOne) {
+  static_assert(kChangedSquareSide == 16);
+  const Bitmap frame(40, 20, Rgb{1, 2, 3});
+  Bitmap knob_moved = frame;
+  knob_moved.set_pixel(17, 3, Rgb{9, 9, 9});
+  knob_moved.set_pixel(39, 19, Rgb{9, 9, 9});
+  const struct {
+    const char* name;
+    Bitmap shown;
+    Bitmap now;
+    bool whole;
+    std::vector<std::array<int, 4>> squares;
+  } cases[] = {
+      {"the same picture again", frame, frame, false, {}},
+      {"a few pixels changed", frame, knob_moved, false, {{16, 0, 32, 16}, {32, 16, 40, 20}}},
+      {"the first picture", Bitmap(), frame, true, {}},
+      {"another size", frame, Bitmap(41, 20, Rgb{1, 2, 3}), true, {}},
+      {"the picture removed", frame, Bitmap(), true, {}},
+      {"still none", Bitmap(), Bitmap(), false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap shown = c.shown;
+    const PictureChanges changes = take_changes(shown, c.now);
+    EXPECT_EQ(changes.whole, c.whole);
+    EXPECT_EQ(Edges(changes.squares), c.squares);
+    EXPECT_EQ(shown, c.now);
+  }
+}
+
 }  // namespace
 }  // namespace davrinex

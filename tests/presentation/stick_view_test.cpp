@@ -49,6 +49,29 @@ TEST(KnobOffset, IsOddOverTheWholeRange) {
   }
 }
 
+TEST(ScaledOffset, IsTheStickViewsOffsetAtScaleOne) {
+  for (std::int32_t v = -110; v <= 110; ++v) {
+    ASSERT_EQ(scaled_knob_offset(v, 1), knob_offset(v)) << "value " << v;
+  }
+  for (const int scale : {2, 5, 8}) {
+    for (std::int32_t v = -110; v <= 110; ++v) {
+      ASSERT_EQ(scaled_knob_offset(v, scale), scale * knob_offset(v)) << "value " << v;
+    }
+  }
+  // Between whole values, straight between their offsets.
+  EXPECT_EQ(scaled_knob_offset(63.5, 2), 99);  // 2 x 49 .. 2 x 50
+  EXPECT_EQ(scaled_knob_offset(0.5, 1), 0);    // 0.5 to even
+  EXPECT_EQ(scaled_knob_offset(1.5, 1), 2);    // 1.5 to even
+  EXPECT_EQ(scaled_knob_offset(-0.25, 8), -2);
+  int previous = scaled_knob_offset(-110, 8);
+  for (double v = -110; v <= 110; v += 0.125) {
+    const int offset = scaled_knob_offset(v, 8);
+    ASSERT_GE(offset, previous) << "value " << v;
+    ASSERT_LE(offset - previous, 2) << "value " << v;
+    previous = offset;
+  }
+}
+
 TEST(KnobCentres, Table) {
   struct Case {
     Values values;
@@ -79,6 +102,41 @@ TEST(KnobCentres, Table) {
     EXPECT_EQ(centres.right, c.right)
         << c.values[0] << " " << c.values[1] << " " << c.values[2] << " " << c.values[3];
   }
+}
+
+// The geometry at a scale is the view's, scaled: radii and pen width of
+// the three circles, and centres at scale x home plus the scaled offsets,
+// with the view's signs; the six paints go outer, middle, inner, left
+// before right.
+TEST(KnobGeometry, IsTheViewsAtEveryScale) {
+  const auto one = knob_circles(1);
+  for (const int scale : {1, 2, 8}) {
+    const auto circles = knob_circles(scale);
+    for (std::size_t i = 0; i < kKnobCircleCount; ++i) {
+      const int r = one[i].radius * scale;
+      EXPECT_EQ(circles[i].radius, r) << "scale " << scale;
+      EXPECT_EQ(circles[i].rows, ellipse_rows(2 * r, 2 * r, 2 * scale)) << "scale " << scale;
+      EXPECT_EQ(circles[i].pen, one[i].pen);
+      EXPECT_EQ(circles[i].brush, one[i].brush);
+    }
+    for (const Values& v : {Values{0, 0, 0, 0}, Values{-37, 64, 91, -110}, Values{10, 0, 0, 1}}) {
+      const KnobCentres whole = knob_centres(v);
+      const KnobCentres scaled =
+          scaled_knob_centres({static_cast<double>(v[0]), static_cast<double>(v[1]),
+                               static_cast<double>(v[2]), static_cast<double>(v[3])},
+                              scale);
+      EXPECT_EQ(scaled.left, (Point{whole.left.x * scale, whole.left.y * scale}));
+      EXPECT_EQ(scaled.right, (Point{whole.right.x * scale, whole.right.y * scale}));
+    }
+  }
+  EXPECT_EQ(one[0].radius, 12);
+  EXPECT_EQ(one[1].radius, 7);
+  EXPECT_EQ(one[2].radius, 3);
+  const KnobCentres centres{{1, 2}, {3, 4}};
+  const auto paints = knob_paints(centres);
+  const std::array<KnobPaint, 6> expected = {
+      {{0, {1, 2}}, {0, {3, 4}}, {1, {1, 2}}, {1, {3, 4}}, {2, {1, 2}}, {2, {3, 4}}}};
+  EXPECT_EQ(paints, expected);
 }
 
 TEST(Drawstick, KnobRingsAcrossTheMiddleOnAPlainBackground) {

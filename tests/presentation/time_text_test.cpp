@@ -101,14 +101,5 @@ TEST(TimeText, AgreesWithExactArithmeticOverTheWholeRange) {
   }
 }
 
-TEST(DecimalSeparatorFor, OneCharacterOrElseAPoint) {
-  EXPECT_EQ(decimal_separator_for(","), ',');
-  EXPECT_EQ(decimal_separator_for("."), '.');
-  EXPECT_EQ(decimal_separator_for("'"), '\'');
-  EXPECT_EQ(decimal_separator_for(""), '.');
-  EXPECT_EQ(decimal_separator_for(",,"), '.');
-  EXPECT_EQ(decimal_separator_for("\xD9\xAB"), '.');  // the Arabic decimal separator in UTF-8
-}
-
 }  // namespace
 }  // namespace davrinex

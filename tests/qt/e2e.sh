@@ -18,21 +18,9 @@ close_window=$2
 log=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/davrinex-e2e.XXXXXX")
 
-say() { printf '  e2e: %s\n' "$*"; }
-fail() {
-  printf '  e2e: FAILED: %s (screens in %s)\n' "$*" "$work" >&2
-  exit 1
-}
-
-pids=()
-cleanup() {
-  local status=$? pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  [ "$status" -ne 0 ] || rm -rf "$work"
-}
-trap cleanup EXIT
+. "$root/scripts/lib/e2e.sh"
+# The screens stay after a failure.
+e2e_finish() { [ "$1" -ne 0 ] || rm -rf "$work"; }
 
 . "$root/scripts/lib/xvfb.sh"
 start_xvfb 110 1280x1024x24 "$work/xvfb.log"

@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "file_dialog_driver.h"
+#include "platform/file_registry.h"
 #include "presentation/stick_view.h"
 #include "qt_window_fixture.h"
-#include "platform/file_registry.h"
 
 namespace davrinex::qt {
 namespace {
@@ -51,9 +51,9 @@ TEST_F(OpenPlayTest, OpenMapSeekPlayPauseAndStopAnExampleLog) {
   Pick(form().ComboBox3, 3);
   Pick(form().ComboBox4, 4);
   EXPECT_EQ(form().ComboBox4->Text(), "Gas");
-  EXPECT_TRUE(std::filesystem::exists(settings::default_store_path()));
+  EXPECT_TRUE(std::filesystem::exists(platform::default_store_path()));
   EXPECT_EQ(
-      settings::default_store_path().string().rfind(qgetenv("XDG_CONFIG_HOME").toStdString(), 0),
+      platform::default_store_path().string().rfind(qgetenv("XDG_CONFIG_HOME").toStdString(), 0),
       0u);
 
   // Seek by dragging the position slider about half way.

@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "file_dialog_driver.h"
 #include "qt/startup_error.h"
@@ -42,6 +43,9 @@ void WhenOpen(std::function<void(W*)> answer) {
   });
 }
 
+// The window's filter, as the layer hands it over.
+const std::vector<ui::FileFilter> kCsvFilter = {{"CSV files", "*csv"}};
+
 TEST(QtFileDialogTest, OneCsvFilterOneFileAndATypedNameThatDoesNotExist) {
   QtPlatform platform;
   const auto dialog = platform.create_file_dialog();
@@ -55,7 +59,7 @@ TEST(QtFileDialogTest, OneCsvFilterOneFileAndATypedNameThatDoesNotExist) {
     EXPECT_TRUE(shown->isModal());
     TypeAndAccept(shown, missing);
   });
-  EXPECT_EQ(dialog->run(""), std::optional<std::string>(missing.toStdString()));
+  EXPECT_EQ(dialog->run("", kCsvFilter), std::optional<std::string>(missing.toStdString()));
 }
 
 TEST(QtFileDialogTest, StartsFromTheFileAcceptedLastAndGivesNothingOnCancel) {
@@ -68,7 +72,7 @@ TEST(QtFileDialogTest, StartsFromTheFileAcceptedLastAndGivesNothingOnCancel) {
     EXPECT_EQ(shown->findChild<QLineEdit*>("fileNameEdit")->text(), last);
     shown->reject();
   });
-  EXPECT_EQ(dialog->run(last.toStdString()), std::nullopt);
+  EXPECT_EQ(dialog->run(last.toStdString(), kCsvFilter), std::nullopt);
 }
 
 // The name field holds the full path of the file accepted last, also once
@@ -100,8 +104,22 @@ TEST(QtFileDialogTest, TheNameFieldHoldsTheFullPathAndEnterTakesIt) {
     }
     PressEnterUntilClosed(shown, 100);
   });
-  EXPECT_EQ(dialog->run(last.toStdString()), std::optional<std::string>(last.toStdString()));
+  EXPECT_EQ(dialog->run(last.toStdString(), kCsvFilter),
+            std::optional<std::string>(last.toStdString()));
   EXPECT_EQ(shown_text, last);
+}
+
+// Each entry becomes a name filter, its patterns apart by spaces; the
+// first is chosen.
+TEST(QtFileDialogTest, EachFilterEntryBecomesANameFilter) {
+  QtPlatform platform;
+  const auto dialog = platform.create_file_dialog();
+  WhenFileDialogOpens([&](QFileDialog* shown) {
+    EXPECT_EQ(shown->nameFilters(), (QStringList{"Logs (*.csv *.txt)", "All files (*)"}));
+    EXPECT_EQ(shown->selectedNameFilter(), "Logs (*.csv *.txt)");
+    shown->reject();
+  });
+  EXPECT_EQ(dialog->run("", {{"Logs", "*.csv;*.txt"}, {"All files", "*"}}), std::nullopt);
 }
 
 TEST(QtMessageBoxTest, TheErrorBoxHasTheStopIconOneOkButtonAndTheTitle) {

@@ -99,7 +99,7 @@ class QtWindowTest : public ::testing::Test {
  private:
   CapturedBoxPlatform platform_;
   ui::TApplication application_{platform_};
-  settings::FileRegistry registry_{settings::default_store_path()};
+  platform::FileRegistry registry_{platform::default_store_path()};
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<FormWindow> window_;
 };

@@ -288,5 +288,45 @@ TEST(RestoreMapping, SavedMappingComesBack) {
   check_registry_contract(registry);
 }
 
+// A mapping counts as saved when any one of its eight values is stored,
+// whatever it holds; asking opens the key, creates nothing and closes it.
+TEST(MappingSaved, AnyOneOfTheEightValuesCounts) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, StoredValue>> stored;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"no key", {}, false},
+      {"other values only", {{"window_left", dword(4)}, {"roll", dword(1)}}, false},
+      {"one index", {{"yaw_pos", dword(0)}}, true},
+      {"one flag", {{"gas_rev", dword(0)}}, true},
+      {"an unreadable value", {{"nick_pos", {reg_type::sz, {'x', 0}}}}, true},
+      {"all eight",
+       {{"roll_pos", dword(1)},
+        {"nick_pos", dword(2)},
+        {"yaw_pos", dword(3)},
+        {"gas_pos", dword(4)},
+        {"roll_rev", dword(0)},
+        {"nick_rev", dword(1)},
+        {"yaw_rev", dword(0)},
+        {"gas_rev", dword(1)}},
+       true},
+  };
+  for (const Case& c : cases) {
+    FakeRegistry registry;
+    for (const auto& [name, value] : c.stored) {
+      registry.store(name, value);
+    }
+    EXPECT_EQ(mapping_saved(registry), c.saved) << c.label;
+    EXPECT_THAT(calls_of(registry.log, "create"), IsEmpty()) << c.label;
+    EXPECT_THAT(calls_of(registry.log, "write"), IsEmpty()) << c.label;
+    EXPECT_EQ(calls_of(registry.log, "open"),
+              std::vector<std::string>{"open HKLM\\SOFTWARE\\Orv\\Davrinex"})
+        << c.label;
+    EXPECT_EQ(registry.log.back() == "close", registry.key_exists) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace davrinex::settings

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "stick_log/header.h"
-#include "stick_log/log_store.h"
-#include "stick_log/memory_source.h"
+#include "stick_log/load_log.h"
+#include "support/memory_source.h"
 
 namespace davrinex {
 namespace {

@@ -1,5 +1,6 @@
-#include "stick_log/header.h"
 #include "stick_log/log_store.h"
+#include "stick_log/header.h"
+#include "stick_log/load_log.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stick_log/memory_source.h"
+#include "support/memory_source.h"
 
 namespace davrinex {
 namespace {

@@ -10,6 +10,19 @@ namespace {
 
 using namespace std::string_literals;
 
+TEST(ChannelNames, EachAxisIsNamedAtItsOwnPlace) {
+  const struct {
+    Channel channel;
+    const char* name;
+  } cases[] = {{Channel::roll, "roll"},
+               {Channel::nick, "nick"},
+               {Channel::yaw, "yaw"},
+               {Channel::gas, "gas"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(kChannelNames[static_cast<std::size_t>(c.channel)], c.name);
+  }
+}
+
 struct NumberCase {
   std::string text;
   std::int32_t value;

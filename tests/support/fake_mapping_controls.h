@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/mapping.h"
+#include "stick_log/record.h"
 
 namespace davrinex::settings {
 
@@ -40,8 +41,7 @@ class FakeMappingControls : public MappingControls {
 
  private:
   static std::string name(Channel channel) {
-    static const std::array<std::string, kChannelCount> names = {"roll", "nick", "yaw", "gas"};
-    return names[static_cast<std::size_t>(channel)];
+    return std::string(kChannelNames[static_cast<std::size_t>(channel)]);
   }
 };
 

@@ -124,8 +124,10 @@ void ScriptedDialog::cancel(std::function<void()> while_open) {
   answers_.push_back({std::nullopt, std::move(while_open)});
 }
 
-std::optional<std::string> ScriptedDialog::run(const std::string& initial_file_name) {
+std::optional<std::string> ScriptedDialog::run(const std::string& initial_file_name,
+                                               const std::vector<ui::FileFilter>& filter) {
   shown_.push_back(initial_file_name);
+  filters_.push_back(filter);
   if (answers_.empty()) {
     throw std::logic_error("ScriptedDialog: the dialog was opened with no answer queued");
   }
@@ -166,8 +168,9 @@ namespace {
 class ScriptedDialogBackend : public ui::FileDialogBackend {
  public:
   explicit ScriptedDialogBackend(ScriptedDialog& script) : script_(script) {}
-  std::optional<std::string> run(const std::string& initial_file_name) override {
-    return script_.run(initial_file_name);
+  std::optional<std::string> run(const std::string& initial_file_name,
+                                 const std::vector<ui::FileFilter>& filter) override {
+    return script_.run(initial_file_name, filter);
   }
 
  private:

@@ -129,10 +129,13 @@ class ScriptedDialog {
 
   // The initial file name of every run, in order.
   const std::vector<std::string>& shown() const { return shown_; }
+  // The filter of every run, in order.
+  const std::vector<std::vector<ui::FileFilter>>& filters() const { return filters_; }
   std::size_t pending() const { return answers_.size(); }
 
   // Called by the dialog backends that FakePlatform makes.
-  std::optional<std::string> run(const std::string& initial_file_name);
+  std::optional<std::string> run(const std::string& initial_file_name,
+                                 const std::vector<ui::FileFilter>& filter);
 
  private:
   struct Answer {
@@ -141,6 +144,7 @@ class ScriptedDialog {
   };
   std::deque<Answer> answers_;
   std::vector<std::string> shown_;
+  std::vector<std::vector<ui::FileFilter>> filters_;
 };
 
 // A message box that records each box shown and each cancelled mouse capture.

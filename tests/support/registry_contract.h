@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "settings/mapping.h"
 #include "settings/registry.h"
 #include "support/fake_mapping_controls.h"
@@ -41,6 +43,17 @@ inline void check_registry_contract(Registry& registry) {
   restore_mapping(registry, 3, fewer);
   EXPECT_EQ(fewer.index, (std::array<std::int32_t, kChannelCount>{0, -1, 2, -1}));
   EXPECT_EQ(fewer.box, changed.box);
+}
+
+// A value whose data is longer than the 4-byte buffer: the read says so and
+// gives the value's type and size. `name` holds a REG_SZ of seven
+// characters (8 bytes with the NUL), written by the store's own means, in
+// the open `key`.
+inline void check_long_value_read(RegistryKey& key, std::string_view name) {
+  const ValueRead read = key.read_value(name);
+  EXPECT_EQ(read.status, ValueRead::Status::more_data) << name;
+  EXPECT_EQ(read.type, reg_type::sz) << name;
+  EXPECT_EQ(read.size, 8u) << name;
 }
 
 }  // namespace davrinex::settings

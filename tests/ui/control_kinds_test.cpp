@@ -61,9 +61,9 @@ TEST_F(ControlKindsTest, EachControlIsVisitedAsItsOwnClass) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(visit_control(*c.control, name_of), c.visited_as) << c.control->Name();
-    EXPECT_EQ(TakesFocus(*c.control), c.takes_focus) << c.control->Name();
+    EXPECT_EQ(takes_focus(*c.control), c.takes_focus) << c.control->Name();
   }
-  EXPECT_FALSE(TakesFocus(form));
+  EXPECT_FALSE(takes_focus(form));
   EXPECT_THROW(visit_control(form, name_of), std::logic_error);
 }
 
@@ -82,9 +82,9 @@ TEST_F(ControlKindsTest, ChildrenComeByTabOrder) {
   add("inner", 0, group);
   add("second_a", 1, nullptr);
   add("second_b", 1, nullptr);
-  EXPECT_THAT(Names(ChildrenInTabOrder(form, nullptr)),
+  EXPECT_THAT(Names(children_in_tab_order(form, nullptr)),
               ElementsAre("first", "group", "second_a", "second_b", "third", "none"));
-  EXPECT_THAT(Names(ChildrenInTabOrder(form, group)), ElementsAre("inner"));
+  EXPECT_THAT(Names(children_in_tab_order(form, group)), ElementsAre("inner"));
 }
 
 // Tab walks into a group box in its place, and skips the controls that
@@ -111,7 +111,7 @@ TEST_F(ControlKindsTest, TabChainWalksIntoContainers) {
   auto* slider = form.Create<TTrackBar>("slider");
   slider->SetTabOrder(3);
   slider->SetTabStop(true);
-  EXPECT_THAT(Names(TabChain(form)), ElementsAre("open", "box", "selector", "slider"));
+  EXPECT_THAT(Names(tab_chain(form)), ElementsAre("open", "box", "selector", "slider"));
 }
 
 TEST_F(ControlKindsTest, SelectorListShowsEightEntries) {

@@ -32,32 +32,6 @@ class ControlsTest : public ::testing::Test {
 
 // --- The default error box --------------------------------------------------
 
-struct BoxTextCase {
-  std::string message;
-  std::string text;
-};
-
-class ErrorBoxTextTest : public ::testing::TestWithParam<BoxTextCase> {};
-
-TEST_P(ErrorBoxTextTest, AppendsAFullStopAfterCodesAbove46) {
-  EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorBoxTextTest,
-    ::testing::Values(BoxTextCase{"File not found", "File not found."},
-                      BoxTextCase{"I/O error 5", "I/O error 5."},
-                      BoxTextCase{"Not enough timers available", "Not enough timers available."},
-                      BoxTextCase{"x.", "x."},  // 46 itself
-                      BoxTextCase{"Failed to set data for 'roll_pos'",
-                                  "Failed to set data for 'roll_pos'"},        // 39
-                      BoxTextCase{"", ""}, BoxTextCase{"minus -", "minus -"},  // 45
-                      BoxTextCase{"trailing ", "trailing "},                   // 32
-                      BoxTextCase{"slash/", "slash/."},                        // 47
-                      BoxTextCase{"0", "0."},                                  // 48
-                      BoxTextCase{"Dr\xB9\xBFki", "Dr\xB9\xBFki."},
-                      BoxTextCase{"high \xE6", "high \xE6."}));  // above 127
-
 TEST_F(ControlsTest, AnErrorInAnEventShowsTheBoxAfterCancellingTheCapture) {
   auto* button = form.Create<TButton>("Button1");
   button->OnClick = [](TObject*) { throw std::runtime_error("File not found"); };
@@ -548,6 +522,26 @@ TEST_F(ControlsTest, TheDialogRemembersTheLastAcceptedName) {
   EXPECT_EQ(dialog->FileName(), "/logs/other.csv");
 
   EXPECT_THAT(platform.dialog().shown(), ElementsAre("", "/logs/flight.csv", "/logs/flight.csv"));
+}
+
+// The backend gets the filter as the layer splits it, as it stands at each
+// run; one without entries lists every name.
+TEST_F(ControlsTest, TheDialogIsShownWithTheFilterItHoldsThen) {
+  auto* dialog = form.Create<TOpenDialog>("OpenDialog1");
+  platform.dialog().cancel();
+  platform.dialog().cancel();
+  platform.dialog().cancel();
+
+  EXPECT_FALSE(dialog->Execute());
+  dialog->SetFilter("CSV files|*csv|All files|*.*");
+  EXPECT_FALSE(dialog->Execute());
+  dialog->SetFilter("CSV files|*csv");
+  EXPECT_FALSE(dialog->Execute());
+
+  using Entries = std::vector<FileFilter>;
+  EXPECT_THAT(platform.dialog().filters(),
+              ElementsAre(Entries{}, Entries{{"CSV files", "*csv"}, {"All files", "*.*"}},
+                          Entries{{"CSV files", "*csv"}}));
 }
 
 // --- Files handed to the window ---------------------------------------------

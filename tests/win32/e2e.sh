@@ -23,22 +23,9 @@ rm -rf "$work"
 mkdir -p "$work"
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-say() { printf '  e2e: %s\n' "$*"; }
-fail() {
-  printf '  e2e: FAILED: %s (screens in %s)\n' "$*" "$work" >&2
-  exit 1
-}
-
-pids=()
-cleanup() {
-  local status=$? pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  # After a failure, nothing of this run may linger in the prefix.
-  [ "$status" -eq 0 ] || wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
+. "$root/scripts/lib/e2e.sh"
+# After a failure, nothing of this run may linger in the prefix.
+e2e_finish() { [ "$1" -eq 0 ] || wineserver -k 2>/dev/null || true; }
 
 # A display of our own.
 . "$root/scripts/lib/xvfb.sh"

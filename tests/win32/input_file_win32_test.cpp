@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/input_file.h"
-#include "stick_log/log_store.h"
+#include "stick_log/load_log.h"
 
 namespace davrinex::platform {
 namespace {

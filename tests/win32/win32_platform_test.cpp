@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ui/controls.h"
 
@@ -155,7 +157,8 @@ TEST_F(PlatformTest, AnErrorInAnEventIsShownInAStopBoxTitledDavrinex) {
   EXPECT_TRUE(catcher.has_stop_icon);
 }
 
-// Notes where the file dialog stands when it opens, then cancels it.
+// Notes where the file dialog stands when it opens and what its lists hold,
+// then cancels it.
 class DialogCanceller {
  public:
   DialogCanceller() {
@@ -168,6 +171,10 @@ class DialogCanceller {
   }
   RECT rect{};
   int dialogs = 0;
+  // The entries of each drop-down list of the dialog, and the one chosen in
+  // each; the file types are among them.
+  std::vector<std::vector<std::string>> lists;
+  std::vector<int> chosen;
 
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
@@ -177,17 +184,45 @@ class DialogCanceller {
         GetClassNameA(dialog, name, sizeof name) && std::string(name) == "#32770") {
       ++current_->dialogs;
       GetWindowRect(dialog, &current_->rect);
-      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      current_->dialog_ = dialog;
+      // The lists are filled while the dialog opens: they are read from
+      // its message loop, which then cancels it.
+      SetTimer(nullptr, 0, 0, ReadAndCancel);
     }
     return CallNextHookEx(nullptr, code, wparam, lparam);
   }
+  static void CALLBACK ReadAndCancel(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (current_ != nullptr) {
+      EnumChildWindows(current_->dialog_, NoteList, 0);
+      PostMessageA(current_->dialog_, WM_COMMAND, IDCANCEL, 0);
+    }
+  }
+  static BOOL CALLBACK NoteList(HWND child, LPARAM) {
+    char name[16] = {};
+    if (GetClassNameA(child, name, sizeof name) && std::string(name) == "ComboBox") {
+      std::vector<std::string> entries;
+      const auto count = static_cast<int>(SendMessageA(child, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        if (SendMessageA(child, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 256) {
+          SendMessageA(child, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        }
+        entries.emplace_back(text);
+      }
+      current_->lists.push_back(entries);
+      current_->chosen.push_back(static_cast<int>(SendMessageA(child, CB_GETCURSEL, 0, 0)));
+    }
+    return TRUE;
+  }
   static inline DialogCanceller* current_ = nullptr;
   HHOOK hook_;
+  HWND dialog_ = nullptr;  // the dialog that opened
 };
 
 TEST_F(PlatformTest, FileDialogOpensCentredWithAThirdOfTheFreeHeightAboveAndCancelGivesNothing) {
   DialogCanceller canceller;
-  EXPECT_FALSE(platform_.create_file_dialog()->run("").has_value());
+  EXPECT_FALSE(platform_.create_file_dialog()->run("", {{"CSV files", "*csv"}}).has_value());
   ASSERT_EQ(canceller.dialogs, 1);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -200,6 +235,20 @@ TEST_F(PlatformTest, FileDialogOpensCentredWithAThirdOfTheFreeHeightAboveAndCanc
   const int bottom_free = work.bottom - rect.bottom;
   EXPECT_LE(std::abs(left_free - right_free), 1);
   EXPECT_LE(std::abs(2 * top_free - bottom_free), 2);
+}
+
+// The file types list the filter's descriptions in order, the first
+// chosen.
+TEST_F(PlatformTest, FileDialogListsTheFilterEntriesAsFileTypes) {
+  DialogCanceller canceller;
+  EXPECT_FALSE(platform_.create_file_dialog()
+                   ->run("", {{"CSV files", "*csv"}, {"All files", "*.*"}})
+                   .has_value());
+  ASSERT_EQ(canceller.dialogs, 1);
+  const std::vector<std::string> types = {"CSV files", "All files"};
+  const auto found = std::find(canceller.lists.begin(), canceller.lists.end(), types);
+  ASSERT_NE(found, canceller.lists.end());
+  EXPECT_EQ(canceller.chosen[static_cast<std::size_t>(found - canceller.lists.begin())], 0);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 namespace davrinex::settings {
 namespace {
 
+using platform::WinRegistry;
+
 class WinRegistryTest : public ::testing::Test {
  protected:
   WinRegistryTest()
@@ -95,10 +97,7 @@ TEST_F(WinRegistryTest, ReadsGiveTypeAndSizeAndRefuseLongData) {
   Put("binary", REG_BINARY, binary, 4);
 
   auto key = registry_.open_key(RegRoot::local_machine, path_);
-  const ValueRead seven = key->read_value("seven");
-  EXPECT_EQ(seven.status, ValueRead::Status::more_data);
-  EXPECT_EQ(seven.type, reg_type::sz);
-  EXPECT_EQ(seven.size, 8u);
+  check_long_value_read(*key, "seven");
 
   const ValueRead flag = key->read_value("flag");
   EXPECT_EQ(flag.status, ValueRead::Status::ok);

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "Unit1.h"
+#include "platform/file_registry.h"
 #include "qt/form_window.h"
 #include "qt/open_file.h"
 #include "qt/qt_platform.h"
 #include "qt/startup_error.h"
-#include "platform/file_registry.h"
 #include "ui/controls.h"
 
 namespace {
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
 
   // A notice box is modal like the error box: no file is taken while it is
   // open.
-  settings::FileRegistry registry(settings::default_store_path(),
+  platform::FileRegistry registry(platform::default_store_path(),
                                   [&application](const std::string& message) {
                                     application.RunModal([&] { show_notice(message); });
                                   });

@@ -1,0 +1,33 @@
+// The outputs of a log's frames: raw frames on standard output, a PNG
+// sequence or a video. Each draws the job's frames on worker threads and
+// writes them in frame order (pipeline.h); no output stands half-written
+// under its final name (file_output.h).
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+
+#include "export/log_plan.h"
+#include "export/output_plan.h"
+#include "export/pipeline.h"
+#include "export/progress.h"
+#include "export/values.h"
+#include "presentation/bitmap.h"
+
+namespace davrinex::exporter {
+
+// What every output of a run draws and writes with.
+struct OutputContext {
+  const Options& options;         // the look, the threads and --force
+  const Bitmap& picture;          // the stick view's background
+  std::FILE* raw_output;          // for -o -
+  const std::atomic<bool>& stop;  // ends the output early (Ctrl-C)
+};
+
+// Makes the target's folder and writes the job's frames there, telling
+// `progress` of each frame written. Raises the output's error (OutputError,
+// or the encoder's) when it fails.
+PipelineEnd write_output(const Job& job, const OutputTarget& target, const OutputContext& context,
+                         Progress& progress);
+
+}  // namespace davrinex::exporter

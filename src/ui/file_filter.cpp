@@ -1,0 +1,24 @@
+#include "ui/file_filter.h"
+
+namespace davrinex::ui {
+
+std::vector<FileFilter> filter_entries(std::string_view filter) {
+  std::vector<std::string_view> parts;
+  while (!filter.empty()) {
+    const std::size_t bar = filter.find('|');
+    parts.push_back(filter.substr(0, bar));
+    if (bar == std::string_view::npos) {
+      break;
+    }
+    filter.remove_prefix(bar + 1);
+  }
+  std::vector<FileFilter> entries;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    if (!parts[i + 1].empty()) {
+      entries.push_back({std::string(parts[i]), std::string(parts[i + 1])});
+    }
+  }
+  return entries;
+}
+
+}  // namespace davrinex::ui
