@@ -9,9 +9,6 @@
 namespace davrinex::exporter {
 namespace {
 
-constexpr std::array<std::string_view, kChannelCount> kChannelNames = {"roll", "nick", "yaw",
-                                                                       "gas"};
-
 // The selectors and reverse boxes of the window, as a plain mapping, so
 // that the settings library restores onto it exactly as onto the window.
 class DraftControls : public settings::MappingControls {

@@ -107,10 +107,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       ->check(CLI::IsMember({"mp4", "webm", "mov", "mkv", "png"}))
       ->capture_default_str();
   app.add_flag("--force", o.force, "replace existing outputs");
-  const std::array<std::string, kChannelCount> axis_options = {"--roll", "--nick", "--yaw",
-                                                               "--gas"};
   for (std::size_t c = 0; c < kChannelCount; ++c) {
-    app.add_option(axis_options[c], columns[c],
+    app.add_option("--" + std::string(kChannelNames[c]), columns[c],
                    "column of " + std::string(channel_name(Channel(c))) +
                        ": a header name, or its index counted from 0");
   }
@@ -156,7 +154,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   try {
     app.parse(argc, argv);
     for (std::size_t c = 0; c < kChannelCount; ++c) {
-      if (app.count(axis_options[c]) > 0) {
+      if (app.count("--" + std::string(kChannelNames[c])) > 0) {
         o.overrides.columns[c] = columns[c];
       }
     }
