@@ -266,6 +266,26 @@ TEST(Composite, StopsBetweenFrames) {
   fs::remove_all(folder);
 }
 
+// An HEVC source comes back as HEVC (libx265), frame for frame.
+TEST(Composite, AnHevcSourceIsReencodedAsHevc) {
+  const fs::path folder = work_folder("hevc");
+  SourceSpec spec;
+  spec.encoder = "libx265";
+  spec.width = 320;
+  spec.height = 240;
+  spec.frames = 6;
+  testing::make_source_video(folder / "dvr.mp4", spec);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const RgbaFrame overlay = block_overlay();
+  const Composited with = composite(folder / "dvr.mp4", folder / "out.mp4", &overlay, {8, 8}, 18);
+  const DecodedVideo in = testing::read_video(folder / "dvr.mp4");
+  const DecodedVideo out = testing::read_video(folder / "out.mp4");
+  EXPECT_EQ(out.codec, "hevc");
+  EXPECT_EQ(out.seconds(), in.seconds());
+  EXPECT_EQ(out.audio, in.audio);
+  fs::remove_all(folder);
+}
+
 TEST(Composite, ReencodesInTheSourcesFamily) {
   EXPECT_EQ(reencoder_for(AV_CODEC_ID_H264, true).encoder, "libx264");
   EXPECT_EQ(reencoder_for(AV_CODEC_ID_HEVC, true).encoder, "libx265");

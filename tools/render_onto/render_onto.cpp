@@ -187,18 +187,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: render_onto OUTPUT.png\n");
     return 1;
   }
+  av_log_set_level(AV_LOG_ERROR);
   try {
     const fs::path work = fs::temp_directory_path() / "davrinex-render-onto";
     fs::create_directories(work / "config");
     make_flight(work / "dvr.mp4");
-    // The radio example 61 s in, over the flight, with the radio's default
+    // The radio example 61 s in, 60% of the width, over the flight, with the radio's default
     // channels (the settings here hold no mapping).
     const std::string command =
         "XDG_CONFIG_HOME='" + (work / "config").string() + "' '" + DAVRINEX_EXPORT_EXE +
         "' '" DAVRINEX_EXAMPLES_DIR
         "/flight-radio.csv' --period auto --timing log --quiet --onto '" +
         (work / "dvr.mp4").string() + "' -o '" + (work / "dvr-sticks.mp4").string() +
-        "' --force --offset 61 --margin 16";
+        "' --force --offset 61 --size 60% --margin 16";
     if (std::system(command.c_str()) != 0) {
       throw std::runtime_error("davrinex-export failed: " + command);
     }
