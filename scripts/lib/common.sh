@@ -41,6 +41,7 @@ RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wine
   libcli11-dev)
 # Added for the tests, the fuzzers and the benchmarks.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth
-  xdotool x11-utils imagemagick libx11-dev)
+  xdotool x11-utils imagemagick libx11-dev
+  ffmpeg)  # the ffmpeg program: the baseline of bench/export/onto_bench
 
 jobs() { nproc 2>/dev/null || echo 2; }

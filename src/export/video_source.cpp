@@ -38,33 +38,34 @@ std::string time_text(double seconds) {
 }  // namespace
 
 VideoSource::VideoSource(const std::string& path) {
-  int status = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+  int status = avformat_open_input(&format_.context, path.c_str(), nullptr, nullptr);
   if (status < 0) {
     throw VideoInputError("not a video FFmpeg can read (" + av_error_text(status) + ")");
   }
-  status = avformat_find_stream_info(format_, nullptr);
+  status = avformat_find_stream_info(format_.get(), nullptr);
   if (status < 0) {
     throw VideoInputError("not a video FFmpeg can read (" + av_error_text(status) + ")");
   }
   const AVCodec* codec = nullptr;
-  video_.index = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  video_.index = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (video_.index == AVERROR_STREAM_NOT_FOUND) {
     throw VideoInputError("holds no video stream");
   }
-  const AVStream& stream = *format_->streams[video_.index];
+  const AVStream& stream = *format_.get()->streams[video_.index];
   if (video_.index < 0 || codec == nullptr) {
     throw VideoInputError(std::string("no decoder for its video (") +
                           avcodec_get_name(stream.codecpar->codec_id) + ") in this FFmpeg");
   }
-  decoder_ = avcodec_alloc_context3(codec);
-  if (decoder_ == nullptr) {
+  decoder_.context = avcodec_alloc_context3(codec);
+  AVCodecContext* const decoder = decoder_.get();
+  if (decoder == nullptr) {
     throw VideoInputError("decoder: out of memory");
   }
-  avcodec_parameters_to_context(decoder_, stream.codecpar);
-  decoder_->thread_count = 0;  // one per core
-  decoder_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  decoder_->pkt_timebase = stream.time_base;
-  status = avcodec_open2(decoder_, codec, nullptr);
+  avcodec_parameters_to_context(decoder, stream.codecpar);
+  decoder->thread_count = 0;  // one per core
+  decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  decoder->pkt_timebase = stream.time_base;
+  status = avcodec_open2(decoder, codec, nullptr);
   if (status < 0) {
     throw VideoInputError(std::string("cannot decode its video (") + codec->name + ": " +
                           av_error_text(status) + ")");
@@ -81,16 +82,13 @@ VideoSource::VideoSource(const std::string& path) {
   video_.start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
   if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
     video_.duration_s = static_cast<double>(stream.duration) * av_q2d(stream.time_base);
-  } else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
-    video_.duration_s = static_cast<double>(format_->duration) / AV_TIME_BASE;
+  } else if (format_.get()->duration != AV_NOPTS_VALUE && format_.get()->duration > 0) {
+    video_.duration_s = static_cast<double>(format_.get()->duration) / AV_TIME_BASE;
   }
   video_.frames = stream.nb_frames;
 }
 
-VideoSource::~VideoSource() {
-  avcodec_free_context(&decoder_);
-  avformat_close_input(&format_);
-}
+VideoSource::~VideoSource() = default;
 
 double VideoSource::seconds(std::int64_t pts) const {
   return static_cast<double>(pts) * av_q2d(video_.time_base);
@@ -104,7 +102,7 @@ VideoSource::Item VideoSource::fail(const std::string& what, int code) {
 
 VideoSource::Item VideoSource::next(AVFrame& frame, AVPacket& packet) {
   for (;;) {
-    int status = avcodec_receive_frame(decoder_, &frame);
+    int status = avcodec_receive_frame(decoder_.get(), &frame);
     if (status == 0) {
       frame.pts = frame.best_effort_timestamp;
       if (frame.pts == AV_NOPTS_VALUE) {
@@ -132,10 +130,10 @@ VideoSource::Item VideoSource::next(AVFrame& frame, AVPacket& packet) {
       return Item::end;  // not reached: a drained decoder ends with AVERROR_EOF
     }
     av_packet_unref(&packet);
-    status = av_read_frame(format_, &packet);
+    status = av_read_frame(format_.get(), &packet);
     if (status == AVERROR_EOF) {
       draining_ = true;
-      status = avcodec_send_packet(decoder_, nullptr);
+      status = avcodec_send_packet(decoder_.get(), nullptr);
       if (status < 0 && status != AVERROR_EOF) {
         return fail("decoding failed", status);
       }
@@ -150,7 +148,7 @@ VideoSource::Item VideoSource::next(AVFrame& frame, AVPacket& packet) {
     if ((packet.flags & AV_PKT_FLAG_CORRUPT) != 0) {
       corrupt_ = true;
     }
-    status = avcodec_send_packet(decoder_, &packet);
+    status = avcodec_send_packet(decoder_.get(), &packet);
     av_packet_unref(&packet);
     if (status < 0 && status != AVERROR(EAGAIN)) {
       return fail("decoding failed", status);

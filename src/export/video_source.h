@@ -51,8 +51,8 @@ class VideoSource {
   VideoSource& operator=(const VideoSource&) = delete;
 
   const VideoStreamInfo& video() const { return video_; }
-  const AVFormatContext& container() const { return *format_; }
-  const AVCodecContext& decoder() const { return *decoder_; }
+  const AVFormatContext& container() const { return *format_.get(); }
+  const AVCodecContext& decoder() const { return *decoder_.get(); }
 
   enum class Item { frame, packet, end };
   // The next frame of the video (into `frame`, its pts the best-effort time
@@ -67,8 +67,19 @@ class VideoSource {
  private:
   Item fail(const std::string& what, int code);
 
-  AVFormatContext* format_ = nullptr;
-  AVCodecContext* decoder_ = nullptr;
+  // Closed whatever happens, a constructor that throws included.
+  struct Input {
+    AVFormatContext* context = nullptr;
+    ~Input() { avformat_close_input(&context); }
+    AVFormatContext* get() const { return context; }
+  };
+  struct Decoder {
+    AVCodecContext* context = nullptr;
+    ~Decoder() { avcodec_free_context(&context); }
+    AVCodecContext* get() const { return context; }
+  };
+  Input format_;
+  Decoder decoder_;
   VideoStreamInfo video_;
   std::int64_t frames_out_ = 0;
   std::int64_t last_pts_ = AV_NOPTS_VALUE;
