@@ -257,7 +257,21 @@ TEST_F(OntoTest, BadVideosAreNamedWithStatusTwoAndLeaveNothing) {
   const fs::path whole = make_video("whole.mp4", spec);
   fs::copy_file(whole, dir_ / "cut.mp4");
   fs::resize_file(dir_ / "cut.mp4", fs::file_size(whole) / 2);
+  // PNG frames with a stretch of zeros in the middle: a decoding error
+  // there, reported with the time it was reached.
+  SourceSpec png;
+  png.encoder = "png";
+  png.pixels = AV_PIX_FMT_RGB24;
+  png.frames = 30;
+  const fs::path broken = make_video("broken.mkv", png);
+  {
+    std::fstream file(broken, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(fs::file_size(broken) / 2));
+    const std::string zeros(4000, '\0');
+    file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
   const std::pair<const char*, const char*> cases[] = {
+      {"broken.mkv", "broken.mkv: decoding failed at "},
       {"notes.mp4", "notes.mp4: not a video FFmpeg can read"},
       {"tone.m4a", "tone.m4a: holds no video stream"},
       {"cut.mp4", "cut.mp4: "},

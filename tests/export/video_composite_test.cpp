@@ -163,7 +163,7 @@ TEST_P(CompositeVariants, KeepsFramesTimesAudioAndMetadataAndDrawsInTheVideosCol
     }
     EXPECT_EQ(differences, 0) << "frame " << i;
     // Inside: the gray in the video's matrix and range; the hole shows the
-    // video.
+    // video, as the plain re-encode has it.
     for (const Point at :
          {Point{corner.x + 4, corner.y + 4}, Point{corner.x + 40, corner.y + 15}}) {
       for (int c = 0; c < 3; ++c) {
@@ -172,7 +172,7 @@ TEST_P(CompositeVariants, KeepsFramesTimesAudioAndMetadataAndDrawsInTheVideosCol
       }
     }
     EXPECT_LE(std::abs(o.sample(0, corner.x + 24, corner.y + 10) -
-                       s.sample(0, corner.x + 24, corner.y + 10)),
+                       r.sample(0, corner.x + 24, corner.y + 10)),
               2 * unit)
         << "frame " << i;
   }
@@ -211,6 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 s.encoder = "ffv1";
                                 s.width = 641;
                                 s.height = 361;
+                              })},
+                      // RGB frames (PNG): converted to Y'CbCr for the encoder, then drawn.
+                      Variant{"rgb", "dvr.mkv", spec_with([](SourceSpec& s) {
+                                s.encoder = "png";
+                                s.pixels = AV_PIX_FMT_RGB24;
                               })},
                       Variant{"fullrange", "dvr.mp4", spec_with([](SourceSpec& s) {
                                 s.range = AVCOL_RANGE_JPEG;
