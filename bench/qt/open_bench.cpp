@@ -78,7 +78,9 @@ std::string make_log(int columns) {
   const fs::path file = bench_dir().dir / ("columns" + std::to_string(columns) + ".csv");
   std::string text = "Time";
   for (int i = 0; i < columns; ++i) {
-    text += ";" + header_name(i);
+    // Appended piecewise: g++ 12 at -O3 warns (-Wrestrict) on ";" + a string.
+    text += ';';
+    text += header_name(i);
   }
   text += "\r\n0;1500;1500;1500;1100\r\n1;1600;1400;1500;1200\r\n";
   std::ofstream(file, std::ios::binary) << text;

@@ -39,9 +39,12 @@ ensure_packages() {
 RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wine
   pkg-config libspng-dev zlib1g-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libcli11-dev)
-# Added for the tests, the fuzzers and the benchmarks.
+# Added for the tests, the fuzzers and the benchmarks; the window managers
+# (with what each needs to start: Xfwm4 its settings bus, Marco its
+# settings schemas) for the tests of the window's frame under each.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth
-  xdotool x11-utils imagemagick libx11-dev
+  xdotool x11-utils imagemagick libx11-dev wmctrl
+  openbox xfwm4 dbus-daemon marco mate-settings-daemon-common metacity fluxbox mutter
   ffmpeg)  # the ffmpeg program: the baseline of bench/export/onto_bench
 
 jobs() { nproc 2>/dev/null || echo 2; }

@@ -4,6 +4,7 @@
 # It gives say and fail, which name the folder `work` (set it first), and
 # the array pids: on exit every process listed there is killed, and then
 # the test's own e2e_finish, if it defines one, runs with the exit status.
+# It also gives wait_for (scripts/lib/wait_for.sh).
 say() { printf '  e2e: %s\n' "$*"; }
 fail() {
   printf '  e2e: FAILED: %s (screens in %s)\n' "$*" "$work" >&2
@@ -21,3 +22,5 @@ e2e_cleanup() {
   fi
 }
 trap e2e_cleanup EXIT
+
+. "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"

@@ -20,7 +20,7 @@ ensure_packages "${WINDOWS_PACKAGES[@]}"
 build=build/win
 say "building the Windows program and tests (mingw-w64, i686): $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DDAVRINEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(jobs)"
 
 export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -367,18 +367,30 @@ bool FileRegistry::replace_file(const std::filesystem::path& temp,
 }
 
 bool FileRegistry::save_value(const std::string& path, RegValue value, RegKeyData& key) {
+  // The notice waits until the save is over and the lock released: while
+  // the user reads it, the new store is in place and other copies can save.
+  const SaveOutcome outcome = save_locked(path, std::move(value), key);
+  if (outcome.notice && notify_) {
+    notify_(*outcome.notice);
+  }
+  return outcome.saved;
+}
+
+FileRegistry::SaveOutcome FileRegistry::save_locked(const std::string& path, RegValue value,
+                                                    RegKeyData& key) {
+  SaveOutcome outcome;
   if (!store_writable(file_)) {
-    return false;
+    return outcome;
   }
   const std::filesystem::path folder = file_.parent_path();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    return false;
+    return outcome;
   }
   FolderLock lock;
   if (!lock.take(folder, lock_wait_)) {
-    return false;
+    return outcome;
   }
   remove_stale_temps(file_);
   // Another running copy may have saved since this key was opened: start
@@ -395,18 +407,16 @@ bool FileRegistry::save_value(const std::string& path, RegValue value, RegKeyDat
   }
   known_.reset();
   if (store.state == StoreFile::State::unreadable || !store_writable(file_)) {
-    return false;
+    return outcome;
   }
   if (store.state == StoreFile::State::damaged) {
     const std::optional<std::filesystem::path> aside = move_aside(file_);
     if (!aside) {
-      return false;
+      return outcome;
     }
-    if (notify_) {
-      notify_("The settings file '" + file_.string() +
-              "' could not be read. It has been moved to '" + aside->string() +
-              "' and a new settings file is written in its place.");
-    }
+    outcome.notice = "The settings file '" + file_.string() +
+                     "' could not be read. It has been moved to '" + aside->string() +
+                     "' and a new settings file is written in its place.";
   }
   RegKeyData& saved = settings::create_key(store.model, path);
   set_value(saved, std::move(value));
@@ -421,7 +431,7 @@ bool FileRegistry::save_value(const std::string& path, RegValue value, RegKeyDat
       with_suffix(file_, std::string(kTempInfix) + std::string(kTempRandomLength, 'X')).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) {
-    return false;
+    return outcome;
   }
   // A file the user has opened to others stays so; a new one is private.
   struct stat old {};
@@ -433,11 +443,12 @@ bool FileRegistry::save_value(const std::string& path, RegValue value, RegKeyDat
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return outcome;
   }
   key = result;
   known_ = KnownStore{std::move(text), std::move(store.model)};
-  return true;
+  outcome.saved = true;
+  return outcome;
 }
 
 }  // namespace davrinex::platform

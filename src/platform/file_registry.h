@@ -24,7 +24,8 @@ std::filesystem::path default_store_path();
 class FileRegistry : public settings::Registry {
  public:
   // `notify` receives messages the user should see that are no errors,
-  // such as a damaged file moved aside. A file whose owner may not write it
+  // such as a damaged file moved aside, once the save that found it is
+  // over and the folder's lock released. A file whose owner may not write it
   // is read-only for everyone, root included: it gives its values, but every
   // write fails. A write waits up to `lock_wait` for another running copy's
   // save to end, and fails after that.
@@ -47,9 +48,20 @@ class FileRegistry : public settings::Registry {
  private:
   friend class FileRegistryKey;
 
-  // Re-reads the file, sets the one value and saves the whole file again.
-  // On success `key` gets the key as saved, other programs' values included.
+  // Re-reads the file, sets the one value and saves the whole file again,
+  // then gives the notice, if any. On success `key` gets the key as saved,
+  // other programs' values included.
   bool save_value(const std::string& path, settings::RegValue value, settings::RegKeyData& key);
+
+  // What a save did: whether the value was saved, and what the user should
+  // be told about it (a damaged file moved aside, saved or not).
+  struct SaveOutcome {
+    bool saved = false;
+    std::optional<std::string> notice;
+  };
+  // The save itself, from taking the folder's lock to releasing it.
+  SaveOutcome save_locked(const std::string& path, settings::RegValue value,
+                          settings::RegKeyData& key);
 
   std::filesystem::path file_;
   std::function<void(const std::string&)> notify_;

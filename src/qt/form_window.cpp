@@ -89,9 +89,10 @@ void FormWindow::state_changed() {
   setWindowTitle(from_cp1250(form_.Caption()));
   const QSize client(form_.ClientWidth(), form_.ClientHeight());
   if (sizing_ == FrameSizing::maximizable) {
-    // The frame offers maximize but cannot be dragged: the window manager
-    // was asked for that. Maximized, the controls keep their places and
-    // the added area shows the window's colour.
+    // The frame offers maximize, and the window manager was asked not to
+    // let it be dragged (window_frame.h); never smaller than the layout.
+    // Maximized, the controls keep their places and the added area shows
+    // the window's colour.
     setMinimumSize(client);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (!isMaximized() && !isFullScreen() && size() != client) {

@@ -217,6 +217,40 @@ TEST_F(FileRegistryTest, DamagedFileReadsAsAbsentAndIsMovedAsideOnFirstSave) {
   EXPECT_THAT(notes[1], HasSubstr("'" + file_.string() + ".damaged.3'"));
 }
 
+// The notice of a damaged file comes once the save is done: while the user
+// reads it, the new store is on disk and another copy can save.
+TEST_F(FileRegistryTest, NoticeOfADamagedFileComesAfterTheNewStoreIsWritten) {
+  write_text(file_, "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n\"roll_p");
+  struct SeenAtNotice {
+    std::optional<std::int32_t> roll_pos;
+    bool lock_free = false;
+    std::string other_copy_error = "not run";
+  };
+  std::vector<SeenAtNotice> seen;
+  FileRegistry registry(file_, [&](const std::string&) {
+    SeenAtNotice now;
+    now.roll_pos = stored_dword(file_, "roll_pos");
+    const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    now.lock_free = folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0;
+    if (folder >= 0) {
+      ::close(folder);
+    }
+    FileRegistry other(file_, {}, std::chrono::milliseconds(50));
+    Controls other_controls = sample_controls();
+    other_controls.index[1] = 3;
+    now.other_copy_error = save_error(other, other_controls);
+    seen.push_back(now);
+  });
+
+  ASSERT_EQ(save_error(registry, sample_controls()), "");
+
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].roll_pos, 2);  // the first value saved, in the new store
+  EXPECT_TRUE(seen[0].lock_free);
+  EXPECT_EQ(seen[0].other_copy_error, "");
+  EXPECT_EQ(read_text(file_), kSaved);  // the rest of this save came after
+}
+
 // What lies in the store's place other than a regular file of sane size.
 struct OddStoreCase {
   const char* name;

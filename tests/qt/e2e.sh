@@ -30,15 +30,6 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLA
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-wait_for() {
-  local seconds=$1
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
 window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 window_there() { [ -n "$(window_of 'Davrinex V1\.0')" ]; }
 dialog_there() { [ -n "$(window_of Open)" ]; }

@@ -21,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qt/window_font.h"
@@ -362,7 +363,11 @@ TEST_F(FormWindowTest, AddingNamesInsertsEachRowOnce) {
   constexpr int kNames = 500;
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < kNames; ++i) {
-      form().ComboBox4->AddItem("c" + std::to_string(i));
+      // Built by appending: g++ 12 at -O3 warns (-Wrestrict) on a literal
+      // plus a std::string.
+      std::string name = "c";
+      name += std::to_string(i);
+      form().ComboBox4->AddItem(std::move(name));
     }
     EXPECT_EQ(inserted, kNames);
     EXPECT_EQ(removed, 0);

@@ -91,15 +91,7 @@ click() {
   sleep 0.3
 }
 # Waits up to $1 seconds for the command to succeed.
-wait_for() {
-  local seconds=$1
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.5
-  done
-}
+wait_step=0.5
 knobs_centred() {
   screen
   # The black centre and the silver ring of both knobs, at home.

@@ -169,9 +169,14 @@ constexpr const char* kRadioHeader =
 
 // Tenths as text with one decimal: 49 gives "4.9".
 std::string tenths(int value) {
-  const char* sign = value < 0 ? "-" : "";
+  // Appended piecewise: g++ 12 at -O3 warns (-Wrestrict) on a literal plus
+  // a std::string.
+  std::string text = value < 0 ? "-" : "";
   value = value < 0 ? -value : value;
-  return sign + std::to_string(value / 10) + "." + std::to_string(value % 10);
+  text += std::to_string(value / 10);
+  text += '.';
+  text += std::to_string(value % 10);
+  return text;
 }
 
 std::string time_of_day(int ms) {
