@@ -295,3 +295,10 @@ DecodedVideo read_video(const std::filesystem::path& file) {
 }
 
 }  // namespace davrinex::exporter::testing
+
+// libx265 keeps a few allocations of its own until the process ends; the
+// leak checker of the sanitizer build is told so (elsewhere nothing calls
+// this).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265\n";
+}
