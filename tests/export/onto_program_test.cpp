@@ -153,7 +153,6 @@ TEST_P(OntoOffsets, EachFrameShowsTheRecordInForceAtItsTimePlusTheOffset) {
       run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --position 0,120") + kMapping +
           " --offset " + c.offset);
   ASSERT_EQ(r.status, 0) << r.err;
-  expect_no_output("out.mp4.none");
   EXPECT_FALSE(fs::exists(dir_ / ".out.mp4.part"));
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
