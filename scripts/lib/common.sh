@@ -44,6 +44,7 @@ RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wine
 # settings schemas) for the tests of the window's frame under each.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth
   xdotool x11-utils imagemagick libx11-dev wmctrl
-  openbox xfwm4 dbus-daemon marco mate-settings-daemon-common metacity fluxbox mutter)
+  openbox xfwm4 dbus-daemon marco mate-settings-daemon-common metacity fluxbox mutter
+  ffmpeg)  # the ffmpeg program: the baseline of bench/export/onto_bench
 
 jobs() { nproc 2>/dev/null || echo 2; }

@@ -11,6 +11,9 @@
 #include "export/log_plan.h"
 #include "export/mapping_steps.h"
 #include "export/outputs.h"
+#ifdef DAVRINEX_EXPORT_VIDEO
+#include "export/onto_run.h"
+#endif
 #include "presentation/error_box_text.h"
 #include "stick_log/line_store.h"
 
@@ -124,6 +127,33 @@ int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment
     tell.notes(input, plan.notes);
 
     const Job& job = *plan.job;
+#ifdef DAVRINEX_EXPORT_VIDEO
+    if (options.onto) {
+      // Onto a flight video: its own frames and times, not the job's clock.
+      const OntoSettings& onto = *options.onto;
+      const OntoRun run = run_onto(
+          onto, LogTrack{job.records, job.timeline, job.interpolation}, options.scale,
+          options.background, options.output, options.force ? Overwrite::yes : Overwrite::no,
+          env.picture, progress, input + " onto " + onto.video + " -> " + options.output, env.stop);
+      if (run.failure != OntoFailure::none) {
+        tell.error(run.failed_name, run.message);
+        outcome.worst(run.failure == OntoFailure::usage   ? kExitUsage
+                      : run.failure == OntoFailure::input ? kExitInputFailed
+                                                          : kExitOutputFailed);
+        continue;
+      }
+      if (run.outcome.end == PipelineEnd::stopped) {
+        progress.abandon();
+        tell.stopped();
+        return kExitInterrupted;
+      }
+      progress.finish(run.outcome.frames);
+      for (const std::string& note : run.outcome.notes) {
+        tell.notes(options.output, {{Note::Kind::choice, note}});
+      }
+      continue;
+    }
+#endif
     const OutputTarget& target = plan.target;
     const std::string shown = target.kind == OutputKind::raw ? "standard output" : target.path;
     progress.start(input + " -> " + shown, job.clock.frame_count());

@@ -6,6 +6,8 @@
 
 #include "export/frame_rate.h"
 #include "export/mapping_steps.h"
+#include "export/onto_options.h"
+#include "export/placement.h"
 #include "export/time_arg.h"
 #include "stick_log/record.h"
 
@@ -58,6 +60,14 @@ FrameRate fps_option(const std::string& text) {
                      "(30), a decimal (59.94) or a fraction (60000/1001)");
   }
   return *rate;
+}
+
+double opacity_option(const std::string& text) {
+  const std::optional<double> opacity = parse_opacity(text);
+  if (!opacity) {
+    throw UsageError("--opacity: \"" + text + "\" is no number from 0 to 1");
+  }
+  return *opacity;
 }
 
 int scale_option(const std::string& text) {
@@ -267,9 +277,6 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
                  "sticks: line width in pixels of the 637-pixel view (grows with the size)")
       ->check(CLI::Range(0.25, 20.0))
       ->capture_default_str();
-  app.add_option("--opacity", o.sticks.opacity, "sticks: opacity of everything drawn, 0 to 1")
-      ->check(CLI::Range(0.0, 1.0))
-      ->capture_default_str();
   app.add_option("--values", values,
                  "sticks: numbers under each gimbal: none, mapped (-110..110) or percent")
       ->check(CLI::IsMember({"none", "mapped", "percent"}))
@@ -278,6 +285,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
                  "frame width in pixels, drawn at that size with smooth edges (instead of "
                  "--scale)")
       ->check(CLI::Range(16, 7680));
+  OntoArgs onto_args;
+  add_onto_options(app, onto_args);
 
   CommandLine result;
   try {
@@ -314,6 +323,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     }
     o.timing = timing == "log" ? Timing::log : Timing::uniform;
     o.interpolation = interpolation == "linear" ? Interpolation::linear : Interpolation::none;
+    o.onto = read_onto_options(app, onto_args, {o.inputs, o.output, o.crf});
+    if (o.onto && app.count("--background") == 0) {
+      background = "transparent";  // the knobs alone over the video
+    }
     const auto parsed_background = parse_background(background);
     if (!parsed_background) {
       throw UsageError("--background: \"" + background +
@@ -335,6 +348,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     }
     o.sticks.colour = *parsed_colour;
     o.sticks.trail_colour = *parsed_trail_colour;
+    // On a video the overlay is drawn in the window's look, its size set
+    // by --size.
+    if (o.onto && (o.style == Style::sticks || o.width)) {
+      throw UsageError(std::string(o.width ? "--width" : "--style sticks") +
+                       ": --onto draws the window's look, sized with --size");
+    }
     if (o.width && app.count("--scale") > 0) {
       throw UsageError("--width and --scale both give the size: give one of them");
     }
@@ -345,7 +364,15 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
                        "the other looks need cairo, which the Windows build lacks");
     }
 #endif
-    if (!o.print_mapping) {
+    // --opacity is the overlay's: on the video with --onto, else of
+    // everything the sticks style draws.
+    if (!o.onto && app.count("--opacity") > 0) {
+      if (o.style != Style::sticks) {
+        throw UsageError("--opacity: goes with --onto or --style sticks");
+      }
+      o.sticks.opacity = opacity_option(onto_args.opacity);
+    }
+    if (!o.print_mapping && !o.onto) {
       if (o.output.empty()) {
         throw UsageError("no output: give one with -o");
       }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "presentation/bitmap.h"
+#include "presentation/stick_view.h"
 #include "stick_log/record.h"
 
 namespace davrinex::exporter {
@@ -131,6 +132,47 @@ struct SticksLook {
   friend bool operator==(const SticksLook&, const SticksLook&) = default;
 };
 
+// Where --onto puts the overlay on the picture as it is shown.
+enum class Anchor {
+  top_left,
+  top_center,
+  top_right,
+  bottom_left,
+  bottom_center,
+  bottom_right,
+  center,
+};
+
+// An anchor, or the overlay's top left corner in pixels of the picture.
+struct OverlayPosition {
+  std::optional<Anchor> anchor = Anchor::bottom_center;
+  Point corner;  // without an anchor
+  friend bool operator==(const OverlayPosition&, const OverlayPosition&) = default;
+};
+
+// The overlay's width on a video: pixels, or a percentage of the picture's.
+struct OverlayWidth {
+  double value = 0;
+  bool percent = false;
+  friend bool operator==(const OverlayWidth&, const OverlayWidth&) = default;
+};
+
+inline constexpr int kOntoCrf = 18;
+
+// What --onto and its options ask: the flight video to composite the
+// overlay onto, the log's time at its first frame, where and how large the
+// overlay goes, and the re-encoding's quality.
+struct OntoSettings {
+  std::string video;
+  double offset_s = 0;  // the log's time at the video's first frame
+  OverlayPosition position;
+  int margin = 0;
+  std::optional<OverlayWidth> width;  // default: the view at --scale
+  double opacity = 1;
+  std::optional<std::string> preset;  // default: the encoder's fast one
+  int crf = kOntoCrf;
+};
+
 struct Options {
   std::vector<std::string> inputs;
   std::string output;               // "-": raw RGBA frames on standard output
@@ -160,6 +202,7 @@ struct Options {
   Layout layout = Layout::mode2;
   SticksLook sticks;
   std::optional<int> width;  // --width: frames this many pixels wide, drawn at that size
+  std::optional<OntoSettings> onto;  // composite onto a flight video
 };
 
 }  // namespace davrinex::exporter

@@ -201,6 +201,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithOneAndSayWhy) {
        "--trail-color: \"#12345\" is no colour; give #RRGGBB or #RRGGBBAA"},
       {"short.csv -o a.mp4 --trail -1", "--trail"},
       {"short.csv -o a.mp4 --opacity 2", "--opacity"},
+      {"short.csv -o a.mp4 --opacity 0.5", "--opacity: goes with --onto or --style sticks"},
       {"short.csv -o a.mp4 --width 8", "--width"},
       {"short.csv -o a.mp4 --width 1000 --scale 2",
        "--width and --scale both give the size: give one of them"},

@@ -1,7 +1,7 @@
 # Runs davrinex-export.exe (under the emulator, Wine) on a log: a PNG
 # sequence of one second at 10 fps, then the same as raw frames on standard
-# output, and checks the files and the byte count; the looks that need cairo
-# are usage errors.
+# output, and checks the files and the byte count; the looks that need cairo,
+# video and --onto are usage errors there.
 #   cmake -DEXE=... -DEMULATOR="env;...;wine" -DLOG=... -DWORK=... -P exe_test.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -46,3 +46,14 @@ foreach(option "--style;sticks" "--width;1000")
     message(FATAL_ERROR "${option}: exit ${status}: ${errors}")
   endif()
 endforeach()
+
+# Compositing onto a video needs FFmpeg's libraries, which this build has
+# not: a usage error that says so, and no file.
+execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" --onto "${WORK}/dvr.mp4" -o "${WORK}/b.mp4" -q
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 1 OR NOT errors MATCHES "--onto: the Windows exporter has no FFmpeg libraries")
+  message(FATAL_ERROR "--onto: exit ${status}: ${errors}")
+endif()
+if(EXISTS "${WORK}/b.mp4")
+  message(FATAL_ERROR "--onto left ${WORK}/b.mp4")
+endif()

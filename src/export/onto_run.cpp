@@ -1,0 +1,99 @@
+#include "export/onto_run.h"
+
+namespace davrinex::exporter {
+
+namespace fs = std::filesystem;
+
+OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
+                     std::int64_t log_end_ms) {
+  if (const std::optional<std::string> outside =
+          offset_outside_log(video.duration_s, onto.offset_s, log_end_ms)) {
+    throw OntoUsageError(*outside);
+  }
+  OntoLayout layout;
+  layout.clockwise = video.clockwise;
+  layout.stored = video.stored;
+  layout.opacity = onto.opacity;
+  try {
+    layout.placement = place_overlay(shown_size(video.stored, video.clockwise), onto.width, scale,
+                                     onto.position, onto.margin);
+  } catch (const std::invalid_argument& error) {
+    throw OntoUsageError(error.what());
+  }
+  return layout;
+}
+
+OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const OntoLayout& layout,
+                           const LogTrack& log, const Bitmap& picture, Background background,
+                           const fs::path& output, Overwrite overwrite, Progress& progress,
+                           const std::atomic<bool>& stop) {
+  if (overwrite == Overwrite::no && name_taken(output)) {
+    throw exists_error(output);
+  }
+  // The temporary file goes whatever happens, unless it became the output.
+  TemporaryFile temporary(output);
+  temporary.close();
+
+  OntoOverlay overlay(picture, background, layout);
+  const std::int64_t log_end = log.timeline.end_ms();
+  const CompositeTarget target{output.string(), temporary.path().string(), onto.crf, onto.preset};
+  const CompositeResult result = composite_video(
+      source, target,
+      [&](double seconds) -> std::optional<PlacedOverlay> {
+        const std::optional<double> ms = log_moment_ms(seconds, onto.offset_s, log_end);
+        if (!ms) {
+          return std::nullopt;
+        }
+        return overlay.draw(log.at(*ms));
+      },
+      stop, [&](std::int64_t frames) { progress.update(frames); });
+  if (result.end == PipelineEnd::done) {
+    temporary.publish(overwrite);
+  }
+  return {result.end, result.frames, result.notes};
+}
+
+OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, Background background,
+                 const fs::path& output, Overwrite overwrite, const Bitmap& picture,
+                 Progress& progress, const std::string& label, const std::atomic<bool>& stop) {
+  OntoRun run;
+  const auto fail = [&](OntoFailure failure, const std::string& name, const std::string& message) {
+    progress.abandon();
+    run.failure = failure;
+    run.failed_name = name;
+    run.message = message;
+    return run;
+  };
+  std::optional<VideoSource> source;
+  try {
+    source.emplace(onto.video);
+  } catch (const VideoInputError& error) {
+    return fail(OntoFailure::input, onto.video, error.what());
+  }
+  OntoLayout layout;
+  try {
+    layout = plan_onto(source->video(), onto, scale, log.timeline.end_ms());
+  } catch (const OntoUsageError& error) {
+    return fail(OntoFailure::usage, onto.video, error.what());
+  }
+  try {
+    const fs::path parent = output.parent_path();
+    if (!parent.empty()) {
+      std::error_code error;
+      fs::create_directories(parent, error);
+      if (error) {
+        throw OutputError(parent.string() + ": " + error.message());
+      }
+    }
+    progress.start(label, expected_frames(source->video()));
+    run.outcome = composite_onto(*source, onto, layout, log, picture, background, output, overwrite,
+                                 progress, stop);
+  } catch (const VideoInputError& error) {
+    return fail(OntoFailure::input, onto.video, error.what());
+  } catch (const std::exception& error) {
+    return fail(OntoFailure::output, output.string(), error.what());
+  }
+  return run;
+}
+
+}  // namespace davrinex::exporter

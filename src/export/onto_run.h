@@ -1,0 +1,87 @@
+// One log composited onto a flight video: the video is opened, the offset
+// checked against both spans, the overlay placed on the picture as shown,
+// and the result written under a temporary name beside the output and
+// published once complete, as every video output is.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "export/file_output.h"
+#include "export/onto_overlay.h"
+#include "export/values.h"
+#include "export/pipeline.h"
+#include "export/placement.h"
+#include "export/progress.h"
+#include "export/sampling.h"
+#include "export/timeline.h"
+#include "export/video_composite.h"
+#include "export/video_source.h"
+
+namespace davrinex::exporter {
+
+// A request the video makes impossible (the offset, the size): a usage
+// error, reported with exit status 1.
+class OntoUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The stick values of a log at any moment of it.
+struct LogTrack {
+  std::span<const StickPositions> records;
+  const Timeline& timeline;
+  Interpolation interpolation = Interpolation::none;
+
+  StickSample at(double ms) const {
+    return sample_at(records, timeline.position_at(ms), interpolation);
+  }
+};
+
+// Where the overlay goes on this video. Raises OntoUsageError for an
+// offset that leaves no frame inside the log or a size out of reach.
+OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
+                     std::int64_t log_end_ms);
+
+struct OntoOutcome {
+  PipelineEnd end = PipelineEnd::done;
+  std::int64_t frames = 0;
+  std::vector<std::string> notes;
+};
+
+// Composites and publishes `output`. Raises VideoInputError when the video
+// fails while read, CompositeOutputError or OutputError when the output
+// does; nothing is left under the output's name then, nor after a stop.
+OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const OntoLayout& layout,
+                           const LogTrack& log, const Bitmap& picture, Background background,
+                           const std::filesystem::path& output, Overwrite overwrite,
+                           Progress& progress, const std::atomic<bool>& stop);
+
+// How a composite ended, for the exporter's exit statuses.
+enum class OntoFailure {
+  none,
+  usage,   // the video makes the request impossible (status 1)
+  input,   // the video cannot be read (status 2)
+  output,  // the output cannot be written (status 3)
+};
+
+struct OntoRun {
+  OntoFailure failure = OntoFailure::none;
+  std::string failed_name;  // the file the message is about
+  std::string message;
+  OntoOutcome outcome;
+};
+
+// Opens the video, plans and composites: every failure comes back as a
+// value, with the file it concerns. Progress starts with `label`.
+OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, Background background,
+                 const std::filesystem::path& output, Overwrite overwrite, const Bitmap& picture,
+                 Progress& progress, const std::string& label, const std::atomic<bool>& stop);
+
+}  // namespace davrinex::exporter

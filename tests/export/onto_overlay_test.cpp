@@ -1,0 +1,136 @@
+// The overlay of each composited frame: its moment in the log, the spans
+// an offset leaves, and knobs that land where the picture as shown puts
+// them, whatever the video's turn and the overlay's size.
+#include "export/onto_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include "assets.h"
+#include "presentation/bmp.h"
+
+namespace davrinex::exporter {
+namespace {
+
+const Bitmap& picture() {
+  static const Bitmap bitmap = read_bmp(assets::transmitter_bmp());
+  return bitmap;
+}
+
+TEST(OntoTiming, AFrameShowsTheLogAtItsTimePlusTheOffset) {
+  EXPECT_EQ(log_moment_ms(0, 12.4, 180000), 12400.0);
+  EXPECT_EQ(log_moment_ms(1.5, 12.4, 180000), 13900.0);
+  EXPECT_EQ(log_moment_ms(3, -2, 180000), 1000.0);
+  EXPECT_EQ(log_moment_ms(1.5, -2, 180000), std::nullopt);  // before the log starts
+  EXPECT_EQ(log_moment_ms(10, 170, 180000), std::nullopt);  // from its end on
+  EXPECT_NEAR(*log_moment_ms(9.999, 170, 180000), 179999, 1e-6);
+}
+
+struct SpanCase {
+  const char* name;
+  double video_s;
+  double offset_s;
+  bool usable;
+};
+
+class OffsetSpans : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(OffsetSpans, OnlyAnOffsetThatLeavesNoFrameInTheLogIsRefused) {
+  const SpanCase& c = GetParam();
+  const std::optional<std::string> message = offset_outside_log(c.video_s, c.offset_s, 60000);
+  EXPECT_EQ(!message.has_value(), c.usable) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OffsetSpans,
+                         ::testing::Values(SpanCase{"zero", 30, 0, true},
+                                           SpanCase{"positive", 30, 12.4, true},
+                                           SpanCase{"negative", 30, -10, true},
+                                           SpanCase{"partly after", 30, 50, true},
+                                           SpanCase{"partly before", 30, -29.5, true},
+                                           SpanCase{"wholly after", 30, 60, false},
+                                           SpanCase{"wholly before", 30, -30, false},
+                                           SpanCase{"far before", 30, -500, false},
+                                           SpanCase{"no length, inside", 0, 5, true},
+                                           SpanCase{"no length, before", 0, -1, false}));
+
+TEST(OntoTiming, TheRefusalNamesBothSpans) {
+  EXPECT_EQ(offset_outside_log(12, 500, 180000),
+            "--offset 500.000: the video (12.000 s) would show the log from 500.000 s to "
+            "512.000 s, but the log runs from 0.000 s to 180.000 s");
+}
+
+// The stored pixel that shows at (x, y) of the picture as shown.
+Point stored_of(Point shown, FrameSize stored, int clockwise) {
+  switch (clockwise) {
+    case 90:
+      return {shown.y, stored.height - 1 - shown.x};
+    case 180:
+      return {stored.width - 1 - shown.x, stored.height - 1 - shown.y};
+    case 270:
+      return {stored.width - 1 - shown.y, shown.x};
+    default:
+      return shown;
+  }
+}
+
+const std::uint8_t* pixel(const PlacedOverlay& overlay, Point stored) {
+  const RgbaFrame& image = *overlay.image;
+  const int x = stored.x - overlay.corner.x;
+  const int y = stored.y - overlay.corner.y;
+  if (x < 0 || y < 0 || x >= image.size().width || y >= image.size().height) {
+    return nullptr;
+  }
+  return image.data() + static_cast<std::size_t>(y) * image.stride() +
+         static_cast<std::size_t>(x) * 4;
+}
+
+TEST(OntoOverlayDrawing, KnobsLandWhereThePictureAsShownHasThem) {
+  const StickSample values{40, -60, 100, 20};
+  for (const int turn : {0, 90, 180, 270}) {
+    const FrameSize shown{800, 450};
+    const FrameSize stored = shown_size(shown, turn);  // turning twice by 90 swaps back
+    OntoLayout layout;
+    layout.placement = place_overlay(shown, std::nullopt, 1, {Anchor::bottom_right, {}}, 10);
+    layout.clockwise = turn;
+    layout.stored = stored;
+    OntoOverlay overlay(picture(), {BackgroundKind::transparent, {}}, layout);
+    const PlacedOverlay placed = overlay.draw(values);
+    const KnobCentres centres = scaled_knob_centres(values, 1);
+    for (const Point knob : {centres.left, centres.right}) {
+      const Point at{layout.placement.corner.x + knob.x, layout.placement.corner.y + knob.y};
+      const std::uint8_t* middle = pixel(placed, stored_of(at, stored, turn));
+      ASSERT_NE(middle, nullptr) << turn;
+      EXPECT_EQ(middle[3], 255) << turn;
+      EXPECT_EQ(middle[0], 0) << turn;  // the black centre
+      // 14 pixels away, beyond the outer circle: nothing drawn.
+      const std::uint8_t* beside = pixel(placed, stored_of({at.x + 14, at.y}, stored, turn));
+      ASSERT_NE(beside, nullptr) << turn;
+      EXPECT_EQ(beside[3], 0) << turn;
+    }
+  }
+}
+
+TEST(OntoOverlayDrawing, OtherSizesAreShrunkFromTheNextScale) {
+  const StickSample values{0, 0, 0, 0};
+  OntoLayout layout;
+  layout.placement =
+      place_overlay({1920, 1080}, OverlayWidth{40, true}, 1, {Anchor::top_left, {}}, 0);
+  layout.stored = {1920, 1080};
+  layout.opacity = 0.9;
+  OntoOverlay overlay(picture(), {BackgroundKind::transparent, {}}, layout);
+  const PlacedOverlay placed = overlay.draw(values);
+  EXPECT_EQ(placed.image->size(), (FrameSize{768, 253}));
+  EXPECT_EQ(placed.opacity, 0.9);
+  // The left knob's centre at 768 / 1274 of where scale 2 draws it.
+  const KnobCentres at2 = scaled_knob_centres(values, 2);
+  const double f = 768.0 / 1274;
+  const Point centre{static_cast<int>(at2.left.x * f), static_cast<int>(at2.left.y * f)};
+  const std::uint8_t* p = pixel(placed, centre);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[3], 255);
+  EXPECT_LT(p[0], 40);
+  // Drawn again for the same values: the same image.
+  EXPECT_EQ(overlay.draw(values).image, placed.image);
+}
+
+}  // namespace
+}  // namespace davrinex::exporter
