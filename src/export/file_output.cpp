@@ -1,6 +1,5 @@
 #include "export/file_output.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

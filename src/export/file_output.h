@@ -65,10 +65,10 @@ class TemporaryFile {
   bool published_ = false;
 };
 
-// Raises OutputError: "NAME exists (--force replaces it)" when it stood
-// there first, "NAME was made meanwhile, and is kept (--force replaces it)"
-// when it appeared since, or the system's reason. The temporary file is
-// removed unless it became the output.
+// Raises OutputError: "NAME was made meanwhile, and is kept (--force
+// replaces it)" when a file stands under the name (the caller has looked for
+// one before making the output: exists_error), or the system's reason. The
+// temporary file is removed unless it became the output.
 void publish_file(const std::filesystem::path& temporary, const std::filesystem::path& final_name,
                   Overwrite overwrite);
 
