@@ -235,7 +235,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   app.add_option("-j,--jobs", o.jobs, "rendering threads")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
-  app.add_flag("-q,--quiet", o.quiet, "no progress, only errors");
+  app.add_flag("-q,--quiet", o.quiet, "no progress nor mapping lines, only errors and warnings");
   app.add_flag("--verbose", o.verbose, "FFmpeg's own messages as well");
   app.add_option("--range", range,
                  "MIN:MAX, the values at the two ends of every stick's travel, or window: the "
