@@ -92,8 +92,12 @@ TEST(ShareFrames, TheRingStaysWithinItsBudgetAtEveryScale) {
         EXPECT_LE(share.batch, max_batch);
         EXPECT_GE(share.slots, batch);
         EXPECT_EQ(share.slots % batch, 0u);
-        EXPECT_LE(share.slots * frame_bytes, kSlotBudget);
-        if (frame_bytes * batch * static_cast<std::size_t>(2 * jobs + 2) <= kSlotBudget) {
+        // In 64 bits: the products of large frames and many jobs overflow a
+        // 32-bit size.
+        const auto budget = static_cast<std::uint64_t>(kSlotBudget);
+        EXPECT_LE(std::uint64_t{share.slots} * frame_bytes, budget);
+        if (std::uint64_t{frame_bytes} * batch * static_cast<std::uint64_t>(2 * jobs + 2) <=
+            budget) {
           EXPECT_GE(share.slots, batch * static_cast<std::size_t>(jobs + 1));
         }
       }
