@@ -244,6 +244,22 @@ int main(int argc, char** argv) {
         "   PNG, all cores    baseline: libspng, same frame %7.2f s;  davrinex-export %7.2f s"
         "  = %.2fx\n",
         baseline, png, png / baseline);
+    // The same on one core, over the log's first 30 s: less at the mercy of
+    // what else the machine runs.
+    const std::int64_t some = std::min<std::int64_t>(frames, 30 * 60);
+    const double one_baseline = on_threads(some, 1, [&](std::int64_t) {
+      if (encode_png(frame.pixels, PngChannels::rgba).empty()) {
+        std::abort();
+      }
+    });
+    const double one_png = run_program("'" + log + "' -o '" + (work / "png").string() +
+                                       "/f_%05d.png' --background transparent --to 30 --jobs 1" +
+                                       look);
+    fs::remove_all(work / "png");
+    std::printf(
+        "   PNG, --jobs 1, %lld frames  baseline: libspng %7.2f s;  davrinex-export %7.2f s"
+        "  = %.2fx\n",
+        static_cast<long long>(some), one_baseline, one_png, one_png / one_baseline);
 
     VideoSettings settings;
     settings.file_name = (work / "sticks-baseline.mp4").string();

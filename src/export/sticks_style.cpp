@@ -218,8 +218,9 @@ void draw_values(cairo_t* cr, const Gimbal& g, const StickSample& values, const 
   cairo_fill(cr);
 }
 
-void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPoint> trail,
-                 const Look& look) {
+// What the sticks style draws the same in every frame: each gimbal's
+// frame, travel limits and centre cross.
+void draw_gimbals(cairo_t* cr, const Look& look) {
   const SticksLook& s = look.sticks;
   const double w = s.line_width;
   for (const Gimbal& g : gimbals(look.layout)) {
@@ -256,7 +257,14 @@ void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPo
     cairo_move_to(cr, g.home.x, g.home.y - 6);
     cairo_line_to(cr, g.home.x, g.home.y + 6);
     stroke_edged(cr, s.colour, w, s.opacity);
+  }
+}
 
+// What moves: each stick's trail, its dot and its numbers.
+void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPoint> trail,
+                 const Look& look) {
+  const SticksLook& s = look.sticks;
+  for (const Gimbal& g : gimbals(look.layout)) {
     draw_trail(cr, g, trail, s);
 
     // The stick.
@@ -271,6 +279,14 @@ void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPo
       draw_values(cr, g, values, s);
     }
   }
+}
+
+// Curves flattened to within a hundredth of a pixel (cairo's default is a
+// tenth), so that a circle's edge is as symmetric as its rasterising
+// allows; the view's pixels scaled to the frame's.
+void set_up(cairo_t* cr, double scale) {
+  cairo_set_tolerance(cr, 0.01);
+  cairo_scale(cr, scale, scale);
 }
 
 // Undoes the premultiplication of R, G, B, A pixels whose alpha lies
@@ -342,6 +358,19 @@ LookRenderer::LookRenderer(const Bitmap& picture, const Look& look, int width,
       scale_(look_scale(std::max(width, 1))),
       size_(size.value_or(look_size(look, width))) {
   background_.assign(static_cast<std::size_t>(size_.width) * size_.height * 4, 0);
+  paint_background(picture);
+  if (look.style == Style::sticks) {
+    // The gimbals are the same in every frame: they are part of the
+    // background, under what moves.
+    Surface s = surface_on(background_.data(), size_);
+    set_up(s.cr.get(), scale_);
+    draw_gimbals(s.cr.get(), look_);
+    cairo_surface_flush(s.surface.get());
+  }
+}
+
+void LookRenderer::paint_background(const Bitmap& picture) {
+  const Look& look = look_;
   if (look.background.kind == BackgroundKind::transparent) {
     return;
   }
@@ -378,6 +407,7 @@ LookRenderer::LookRenderer(const Bitmap& picture, const Look& look, int width,
   cairo_paint(cr);
   cairo_pattern_destroy(pattern);
   cairo_surface_destroy(source);
+  cairo_surface_flush(s.surface.get());
 }
 
 void LookRenderer::render(const StickSample& values, std::span<const TrailPoint> trail,
@@ -389,11 +419,7 @@ void LookRenderer::render(const StickSample& values, std::span<const TrailPoint>
   {
     Surface s = surface_on(frame.data(), size_);
     cairo_t* cr = s.cr.get();
-    // Curves flattened to within a hundredth of a pixel (cairo's default
-    // is a tenth), so that a circle's edge is as symmetric as its
-    // rasterising allows.
-    cairo_set_tolerance(cr, 0.01);
-    cairo_scale(cr, scale_, scale_);
+    set_up(cr, scale_);
     if (look_.style == Style::window) {
       draw_window_knobs(cr, values, look_.layout);
     } else {

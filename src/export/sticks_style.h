@@ -58,10 +58,14 @@ class LookRenderer {
               Alpha alpha = Alpha::straight) const;
 
  private:
+  void paint_background(const Bitmap& picture);
+
   Look look_;
   double scale_;
   FrameSize size_;
-  std::vector<std::uint8_t> background_;  // premultiplied, in cairo's byte order
+  // The background, with the sticks style's gimbals on it: premultiplied,
+  // in cairo's byte order.
+  std::vector<std::uint8_t> background_;
 };
 
 // One frame of either look at any width, without a renderer kept between
