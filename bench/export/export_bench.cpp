@@ -5,7 +5,12 @@
 // 2. a PNG sequence of the log at 60 fps against libspng encoding one
 //    pre-rendered frame as many times, on one core and on all;
 // 3. H.264 of the same against FFmpeg's encoder alone, fed the same frames
-//    already converted and held in memory.
+//    already converted and held in memory;
+// 4. the sticks style 1920 pixels wide with its trails, every frame
+//    different (--interpolate linear): raw frames on one core against the
+//    log's own length (real time), a PNG sequence against libspng alone
+//    and H.264 against the encoder alone, fed one second of its frames
+//    over and over.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "export/frame_drawer.h"
 #include "export/overlay.h"
 #include "export/png_image.h"
 #include "export/sampling.h"
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string log = argc > 1 ? argv[1] : DAVRINEX_EXAMPLES_DIR "/flight.csv";
   // Which parts to run, e.g. "13"; all by default.
-  const std::string parts = argc > 2 ? argv[2] : "123";
+  const std::string parts = argc > 2 ? argv[2] : "1234";
   const auto part = [&parts](char which) { return parts.find(which) != std::string::npos; };
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const fs::path work = fs::temp_directory_path() / ("export-bench-" + std::to_string(::getpid()));
@@ -199,6 +205,90 @@ int main(int argc, char** argv) {
     std::printf(
         "   davrinex-export --interpolate linear           %7.2f s  (every frame differs)\n",
         linear);
+  }
+  // 4. The sticks style, 1920 wide, with trails.
+  if (part('4')) {
+    const std::string look =
+        " --style sticks --width 1920 --trail 0.3 --interpolate linear --fps 60 -q";
+    const double length = static_cast<double>(timeline.end_ms()) / 1000;
+    std::printf("\n4. --style sticks --width 1920 --trail 0.3 --interpolate linear, %lld frames\n",
+                static_cast<long long>(frames));
+    for (const char* background : {"transparent", "picture"}) {
+      const double s = run_program("'" + log + "' -o - --jobs 1 --background " + background +
+                                   look + " > /dev/null");
+      std::printf(
+          "   raw, --jobs 1, %-11s  baseline: real time %7.2f s;  davrinex-export %7.2f s"
+          "  = %.2fx (%.0f fps)\n",
+          background, length, s, s / length, static_cast<double>(frames) / s);
+    }
+
+    Options options;
+    options.style = Style::sticks;
+    options.width = 1920;
+    options.background = Background{BackgroundKind::transparent, {}};
+    options.interpolation = Interpolation::linear;
+    const Job job{decoded, timeline, clock, Interpolation::linear};
+    const FrameDrawer drawer(options, picture);
+    OverlayFrame frame;
+    drawer.draw(job, frames / 2, frame);
+    const double baseline = on_threads(frames, cores, [&](std::int64_t) {
+      if (encode_png(frame.pixels, PngChannels::rgba).empty()) {
+        std::abort();
+      }
+    });
+    fs::remove_all(work / "png");
+    const double png = run_program("'" + log + "' -o '" + (work / "png").string() +
+                                   "/f_%05d.png' --background transparent" + look);
+    fs::remove_all(work / "png");
+    std::printf(
+        "   PNG, all cores    baseline: libspng, same frame %7.2f s;  davrinex-export %7.2f s"
+        "  = %.2fx\n",
+        baseline, png, png / baseline);
+    // The same on one core, over the log's first 30 s: less at the mercy of
+    // what else the machine runs.
+    const std::int64_t some = std::min<std::int64_t>(frames, 30 * 60);
+    const double one_baseline = on_threads(some, 1, [&](std::int64_t) {
+      if (encode_png(frame.pixels, PngChannels::rgba).empty()) {
+        std::abort();
+      }
+    });
+    const double one_png = run_program("'" + log + "' -o '" + (work / "png").string() +
+                                       "/f_%05d.png' --background transparent --to 30 --jobs 1" +
+                                       look);
+    fs::remove_all(work / "png");
+    std::printf(
+        "   PNG, --jobs 1, %lld frames  baseline: libspng %7.2f s;  davrinex-export %7.2f s"
+        "  = %.2fx\n",
+        static_cast<long long>(some), one_baseline, one_png, one_png / one_baseline);
+
+    VideoSettings settings;
+    settings.file_name = (work / "sticks-baseline.mp4").string();
+    settings.path = settings.file_name;
+    settings.choice = choose_video(settings.file_name, std::nullopt, false);
+    settings.fps = 60;
+    options.background = Background{BackgroundKind::colour, Rgb{32, 32, 32}};
+    settings.size = video_frame_size(settings.choice, frame_size(options));
+    VideoEncoder encoder(settings);
+    const FrameDrawer opaque(options, picture, encoder.frame_size());
+    // One second of frames from the middle of the log, converted once.
+    std::vector<std::unique_ptr<VideoEncoder::Picture, void (*)(VideoEncoder::Picture*)>> second;
+    for (std::int64_t k = 0; k < 60; ++k) {
+      opaque.draw(job, frames / 2 + k, frame);
+      second.push_back(encoder.make_picture());
+      encoder.convert(frame.pixels, *second.back());
+    }
+    const auto start = Clock::now();
+    for (std::int64_t k = 0; k < frames; ++k) {
+      encoder.encode(*second[static_cast<std::size_t>(k % 60)], k);
+    }
+    encoder.finish();
+    const double encoder_alone = seconds_since(start);
+    const double video = run_program("'" + log + "' -o '" + (work / "sticks.mp4").string() +
+                                     "' --background '#202020'" + look);
+    std::printf(
+        "   H.264, all cores  baseline: the encoder alone   %7.2f s;  davrinex-export %7.2f s"
+        "  = %.2fx\n",
+        encoder_alone, video, video / encoder_alone);
   }
   fs::remove_all(work);
   return 0;

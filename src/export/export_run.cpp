@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/file_output.h"
 #include "export/log_plan.h"
 #include "export/mapping_steps.h"
 #include "export/outputs.h"
@@ -30,22 +31,41 @@ class Teller {
  public:
   Teller(const Options& options, RunEnvironment& env) : options_(options), env_(env) {}
 
-  // "davrinex-export: NAME: MESSAGE." on standard error.
+  // "davrinex-export: NAME: MESSAGE." on standard error, on one line.
   void error(const std::string& name, const std::string& message) const {
-    env_.err << kProgramName << ": " << name << ": " << error_box_text(message) << "\n"
+    env_.err << kProgramName << ": " << one_line(name) << ": " << one_line(error_box_text(message))
+             << "\n"
              << std::flush;
   }
 
-  // Unreadable settings as errors of the saved mapping; the log's choices
-  // as lines of their own, unless quiet.
+  // An output's error under the output's name, unless the message begins
+  // with that name itself.
+  void output_error(const std::string& output, const OutputError& failure) const {
+    if (failure.subject() != output) {
+      error(output, failure.what());
+      return;
+    }
+    env_.err << kProgramName << ": " << one_line(error_box_text(failure.what())) << "\n"
+             << std::flush;
+  }
+
+  // Unreadable settings as errors of the saved mapping, warnings always;
+  // the log's mapping and choices as lines of their own, unless quiet.
   void notes(const std::string& input, const std::vector<Note>& notes) const {
     for (const Note& note : notes) {
       if (note.kind == Note::Kind::setting) {
         error("saved mapping", note.text);
+      } else if (note.kind == Note::Kind::warning) {
+        warning(input, note.text);
       } else if (!options_.quiet) {
-        env_.err << input << ": " << note.text << "\n" << std::flush;
+        env_.err << one_line(input) << ": " << one_line(note.text) << "\n" << std::flush;
       }
     }
+  }
+
+  // "NAME: warning: TEXT." on standard error, quiet or not.
+  void warning(const std::string& input, const std::string& text) const {
+    env_.err << one_line(input) << ": warning: " << one_line(text) << ".\n" << std::flush;
   }
 
   // The log's name and mapping on standard output, its choices in brackets
@@ -54,9 +74,11 @@ class Teller {
     for (const Note& note : plan.notes) {
       if (note.kind == Note::Kind::setting) {
         error("saved mapping", note.text);
+      } else if (note.kind == Note::Kind::warning) {
+        warning(input, note.text);
       }
     }
-    env_.out << input << "\n" << plan.mapping;
+    env_.out << one_line(input) << "\n" << plan.mapping;
     for (const Note& note : plan.notes) {
       if (note.kind == Note::Kind::choice) {
         env_.out << "(" << note.text << ")\n";
@@ -138,6 +160,11 @@ int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment
     PipelineEnd end = PipelineEnd::done;
     try {
       end = write_output(job, target, context, progress);
+    } catch (const OutputError& error) {
+      progress.abandon();
+      tell.output_error(shown, error);
+      outcome.worst(kExitOutputFailed);
+      continue;
     } catch (const std::exception& error) {
       progress.abandon();
       tell.error(shown, error.what());

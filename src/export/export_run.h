@@ -28,8 +28,9 @@ struct RunEnvironment {
 };
 
 // The exit status: 0 all done, 2 some log could not be read or mapped, 3 an
-// output or the encoder failed (the worst wins), 130 stopped. `outputs` is
-// the plan of the options' outputs (unused for --print-mapping).
+// output or the encoder failed (the worst wins), 130 stopped (which the
+// program turns into 143 when SIGTERM stopped it). `outputs` is the plan of
+// the options' outputs (unused for --print-mapping).
 int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment& environment);
 
 }  // namespace davrinex::exporter

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "export/mapping_checks.h"
 #include "export/sampling.h"
 #include "platform/input_file.h"
 #include "stick_log/header.h"
@@ -35,8 +36,33 @@ LoadedLog load(const std::string& path, LineStore& store) {
   return {Split_header(store[0]), static_cast<std::size_t>(counters->last_frame) + 1};
 }
 
-std::string shown_time(std::int64_t ms) {
-  return std::to_string(ms / 1000) + "," + std::to_string(ms % 1000 / 100) + " s";
+// What the stamps of neighbouring records do where both have one: none when
+// no two neighbours have stamps, else whether any step goes back (a step
+// over midnight goes forward, as the timing takes it).
+enum class Steps { none, back, still };
+Steps neighbour_steps(const TimeStamps& stamps) {
+  Steps found = Steps::none;
+  for (std::size_t r = 1; r < stamps.size(); ++r) {
+    if (!stamps[r - 1] || !stamps[r]) {
+      continue;
+    }
+    std::int64_t step = std::int64_t{*stamps[r]} - *stamps[r - 1];
+    if (step > kDayMs / 2) {
+      step -= kDayMs;
+    } else if (step < -kDayMs / 2) {
+      step += kDayMs;
+    }
+    if (step < 0) {
+      return Steps::back;
+    }
+    found = Steps::still;
+  }
+  return found;
+}
+
+// Seconds with one decimal, with the read-out's decimal symbol.
+std::string shown_time(std::int64_t ms, char decimal_separator) {
+  return std::to_string(ms / 1000) + decimal_separator + std::to_string(ms % 1000 / 100) + " s";
 }
 
 // Where the records of a log lie in time, as the options ask: at equal
@@ -56,6 +82,15 @@ Timeline timeline_of(const Options& options, const LineStore& store, const Loade
                                                     : "render it with --timing uniform";
     if (!time_field(store[0])) {
       throw InputError(asked + ": the header has no Time column; " + instead);
+    }
+    // Stamps there are, but they give no step forward.
+    switch (neighbour_steps(stamps)) {
+      case Steps::back:
+        throw InputError(asked + ": the stamps of the Time column go backwards; " + instead);
+      case Steps::still:
+        throw InputError(asked + ": the stamps of the Time column never move on; " + instead);
+      case Steps::none:
+        break;
     }
     throw InputError(asked +
                      ": the Time column holds no two neighbouring records with times of day "
@@ -84,6 +119,11 @@ Timeline timeline_of(const Options& options, const LineStore& store, const Loade
 void plan_into(LogPlan& plan, const std::string& input, const Options& options,
                const OutputPlan& outputs, std::span<const MappingStep> steps, LineStore& store) {
   const LoadedLog log = load(input, store);
+  if (!looks_like_stick_log(store, log.records)) {
+    throw InputError(
+        "This does not look like a stick log: a log is lines of text, a header of column names "
+        "and then records");
+  }
   const auto tell_unreadable = [&plan](const MappingNotes& notes) {
     for (const std::string& message : notes.unreadable) {
       plan.notes.push_back({Note::Kind::setting, message});
@@ -101,18 +141,27 @@ void plan_into(LogPlan& plan, const std::string& input, const Options& options,
   if (const std::optional<std::string> note = radio_default_note(log.header, resolved)) {
     plan.notes.push_back({Note::Kind::choice, *note});
   }
-  plan.mapping = describe_mapping(log.header, resolved.mapping);
+  const std::array<ValueScale, kChannelCount> scales =
+      axis_scales(log.header, resolved.mapping, options.range);
+  plan.mapping = describe_mapping(log.header, resolved.mapping, &scales);
+  plan.notes.push_back(
+      {Note::Kind::mapping, mapping_line(log.header, store[0], resolved.mapping, scales)});
+  const auto facts = column_facts(store, log.records, resolved.mapping, log.header.separator);
+  for (std::string& warning : mapping_warnings(log.header, store[0], resolved, facts)) {
+    plan.notes.push_back({Note::Kind::warning, std::move(warning)});
+  }
   if (options.print_mapping) {
     return;
   }
   std::vector<StickPositions> records =
-      decode_records(store, log.records, resolved.mapping, log.header.separator);
+      decode_records(store, log.records, resolved.mapping, log.header.separator, scales);
   Timeline timeline = timeline_of(options, store, log, plan.notes);
   const std::int64_t end = timeline.end_ms();
   const FrameClock clock{options.from_ms.value_or(0), std::min(options.to_ms.value_or(end), end),
                          options.fps};
   if (clock.frame_count() == 0) {
-    throw InputError("Nothing to render: the log ends at " + shown_time(end));
+    throw InputError("Nothing to render: the log ends at " +
+                     shown_time(end, options.decimal_separator));
   }
   plan.job.emplace(Job{std::move(records), std::move(timeline), clock, options.interpolation});
   plan.target = output_for(outputs, input);

@@ -27,6 +27,9 @@ struct Note {
   enum class Kind {
     setting,  // a saved value that could not be read: always told
     choice,   // what was chosen for the log (its channels, its period): not told when quiet
+    warning,  // what looks wrong about the log's mapping: always told
+    mapping,  // the mapping the log is rendered with, on one line: not told when quiet,
+              // nor with --print-mapping, which shows it in full
   };
   Kind kind = Kind::choice;
   std::string text;

@@ -1,7 +1,7 @@
 // davrinex-export: renders stick logs to overlay videos, PNG sequences or
 // raw frames. This entry point only wires the process to the library: the
-// settings store, the embedded picture, standard output, the terminal and
-// Ctrl-C.
+// settings store, the embedded picture, standard output, the terminal,
+// Ctrl-C and SIGTERM.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "export/export_run.h"
 #include "export/options.h"
 #include "platform/output_file.h"
+#include "platform/regional.h"
 #include "presentation/bmp.h"
 
 #ifdef _WIN32
@@ -23,9 +24,18 @@
 namespace {
 
 std::atomic<bool> stop_requested{false};
+std::atomic<int> stop_signal{0};  // the signal that asked to stop
 
-extern "C" void on_interrupt(int) {
+extern "C" void on_interrupt(int signal) {
+  stop_signal.store(signal);
   stop_requested.store(true);
+}
+
+// A run stopped by SIGTERM ends as the shell reports a process it ended.
+int status_after(int status) {
+  return status == davrinex::exporter::kExitInterrupted && stop_signal.load() == SIGTERM
+             ? davrinex::exporter::kExitTerminated
+             : status;
 }
 
 }  // namespace
@@ -44,13 +54,18 @@ int main(int argc, char* argv[]) {
   if (!command.options) {
     return command.status;
   }
+  exporter::Options options = *command.options;
+  // Times in messages are written as the window's read-out writes them.
+  options.decimal_separator = platform::read_decimal_separator();
 
-  static_assert(std::atomic<bool>::is_always_lock_free);
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
   // Standard output carries raw frames: bytes, and a closed pipe is a
   // write error.
   platform::use_stdout_for_bytes();
+  // A file size limit is an output's error like a full disk.
+  platform::let_file_size_limit_fail_writes();
 #ifdef _WIN32
   platform::WinRegistry registry;
 #else
@@ -70,7 +85,7 @@ int main(int argc, char* argv[]) {
                                              ? exporter::ProgressMode::bar
                                              : exporter::ProgressMode::lines,
                                          stop_requested};
-    return exporter::run_export(*command.options, command.outputs, environment);
+    return status_after(exporter::run_export(options, command.outputs, environment));
   } catch (const std::exception& error) {
     std::cerr << kProgramName << ": " << error.what() << "\n";
     return exporter::kExitOutputFailed;

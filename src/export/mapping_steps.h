@@ -31,6 +31,11 @@ struct MappingNotes {
   std::vector<std::string> unreadable;
   // The radio's default channels, when a step applied them.
   std::optional<std::array<std::int32_t, kChannelCount>> radio_default;
+  // The window's saved mapping, when the store holds one: the selector
+  // indices as it restored them.
+  std::optional<std::array<std::int32_t, kChannelCount>> saved;
+  // The axes whose column the command line gave.
+  std::array<bool, kChannelCount> given{};
 };
 
 using MappingStep =
@@ -60,7 +65,8 @@ MappingStep saved_mapping_step(settings::Registry& registry);
 
 // When the settings store holds none of the saved mapping's values and the
 // header names CH1(us) to CH4(us), the radio's default channel order: roll
-// CH1, nick CH2, gas CH3, yaw CH4 (no axis reversed).
+// CH1, nick CH2, gas CH3, yaw CH4, roll reversed so that every knob moves
+// as its stick did (settings::kDefaultChannelReversed).
 MappingStep default_channel_step(settings::Registry& registry);
 
 MappingStep override_step(MappingOverrides overrides);
@@ -71,12 +77,20 @@ MappingStep override_step(MappingOverrides overrides);
 std::optional<std::string> radio_default_note(const HeaderColumns& header,
                                               const ResolvedMapping& resolved);
 
+// Up to three of `names` closest to `text`, closest first: the same name in
+// another case, then names that hold the text or that it holds, then names
+// a few edits away (at most a third of the text's length, or one).
+std::vector<std::string> closest_names(const std::vector<std::string>& names,
+                                       std::string_view text);
+
 // "roll", "nick", "yaw", "gas".
 std::string_view channel_name(Channel channel);
 std::optional<Channel> channel_from_name(std::string_view name);
 
 // One line per axis: its name, the selector index and column name, and
-// "reversed" where it is.
-std::string describe_mapping(const HeaderColumns& header, const ChannelMapping& mapping);
+// "reversed" where it is; with `scales`, each axis's range where it is not
+// the window's scale.
+std::string describe_mapping(const HeaderColumns& header, const ChannelMapping& mapping,
+                             const std::array<ValueScale, kChannelCount>* scales = nullptr);
 
 }  // namespace davrinex::exporter

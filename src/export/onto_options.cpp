@@ -17,8 +17,8 @@ namespace {
 
 // The options that only mean something with --onto, and those that it
 // replaces by the video's own.
-constexpr const char* kOntoOnly[] = {"--offset", "--position", "--margin",
-                                     "--size",   "--opacity",  "--preset"};
+// (--opacity is the sticks style's too: options.cpp reads it without --onto.)
+constexpr const char* kOntoOnly[] = {"--offset", "--position", "--margin", "--size", "--preset"};
 #ifdef DAVRINEX_EXPORT_VIDEO
 constexpr const char* kNotWithOnto[] = {"--fps", "--from", "--to", "--codec", "--format"};
 
@@ -56,7 +56,9 @@ void add_onto_options(CLI::App& app, OntoArgs& args) {
   app.add_option("--size", args.size,
                  "with --onto: the overlay's width in pixels or as a percentage of the "
                  "video's (40%); default the view at --scale");
-  app.add_option("--opacity", args.opacity, "with --onto: the overlay's opacity, 0 to 1")
+  app.add_option("--opacity", args.opacity,
+                 "the overlay's opacity, 0 to 1: on the video with --onto, else of everything "
+                 "--style sticks draws")
       ->capture_default_str();
   app.add_option("--preset", args.preset,
                  "with --onto: the encoder's preset (default its fast one)");

@@ -27,23 +27,16 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
                            const LogTrack& log, const Bitmap& picture, Background background,
                            const fs::path& output, Overwrite overwrite, Progress& progress,
                            const std::atomic<bool>& stop) {
-  std::error_code error;
-  if (overwrite == Overwrite::no && fs::exists(output, error)) {
+  if (overwrite == Overwrite::no && name_taken(output)) {
     throw exists_error(output);
   }
-  const fs::path temporary = temporary_name(output);
   // The temporary file goes whatever happens, unless it became the output.
-  struct Cleanup {
-    fs::path file;
-    ~Cleanup() {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  } cleanup{temporary};
+  TemporaryFile temporary(output);
+  temporary.close();
 
   OntoOverlay overlay(picture, background, layout);
   const std::int64_t log_end = log.timeline.end_ms();
-  const CompositeTarget target{output.string(), temporary.string(), onto.crf, onto.preset};
+  const CompositeTarget target{output.string(), temporary.path().string(), onto.crf, onto.preset};
   const CompositeResult result = composite_video(
       source, target,
       [&](double seconds) -> std::optional<PlacedOverlay> {
@@ -55,7 +48,7 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
       },
       stop, [&](std::int64_t frames) { progress.update(frames); });
   if (result.end == PipelineEnd::done) {
-    publish_file(temporary, output, overwrite);
+    temporary.publish(overwrite);
   }
   return {result.end, result.frames, result.notes};
 }

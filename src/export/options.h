@@ -29,4 +29,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
 // "#RRGGBB" (either case), "picture" or "transparent".
 std::optional<Background> parse_background(std::string_view text);
 
+// "#RRGGBB" or "#RRGGBBAA" (AA the opacity, ff when left out).
+std::optional<Rgba> parse_colour(std::string_view text);
+
 }  // namespace davrinex::exporter

@@ -1,5 +1,6 @@
 #include "export/output_plan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -96,11 +97,40 @@ bool is_folder_output(const std::string& output) {
   return fs::is_directory(output, error);
 }
 
+std::vector<std::string> output_names(const std::vector<std::string>& inputs) {
+  std::vector<std::string> names;
+  std::vector<std::string> taken;                          // in lower case
+  std::vector<std::pair<std::string, std::string>> given;  // path, name
+  for (const std::string& input : inputs) {
+    const auto same = std::find_if(given.begin(), given.end(),
+                                   [&](const auto& entry) { return entry.first == input; });
+    if (same != given.end()) {
+      names.push_back(same->second);
+      continue;
+    }
+    const std::string stem = fs::path(input).stem().string();
+    std::string name = stem;
+    for (int n = 2; std::find(taken.begin(), taken.end(), lower(name)) != taken.end(); ++n) {
+      name = stem + "-" + std::to_string(n);
+    }
+    taken.push_back(lower(name));
+    given.emplace_back(input, name);
+    names.push_back(name);
+  }
+  return names;
+}
+
 OutputPlan plan_outputs(const Options& options) {
   OutputPlan plan;
   plan.output = options.output;
   plan.folder = is_folder_output(options.output);
   plan.folder_type = options.folder_type;
+  if (plan.folder) {
+    const std::vector<std::string> names = output_names(options.inputs);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      plan.names.emplace_back(options.inputs[i], names[i]);
+    }
+  }
   if (options.output != "-" && !plan.folder && options.inputs.size() > 1) {
     throw std::runtime_error("several logs need a folder as -o (or - for raw frames)");
   }
@@ -126,6 +156,7 @@ OutputPlan plan_outputs(const Options& options) {
     case OutputKind::video:
 #ifdef DAVRINEX_EXPORT_VIDEO
       // Every output of a folder has the same type: one encoder for all.
+      show_ffmpeg_messages(options.verbose);
       plan.video =
           choose_video(first.path, options.codec,
                        options.background.kind == BackgroundKind::transparent, options.crf);
@@ -143,7 +174,10 @@ OutputTarget output_for(const OutputPlan& plan, const std::string& input) {
   if (!plan.folder) {
     return {plan.kind, plan.output, plan.video};
   }
-  const std::string stem = fs::path(input).stem().string();
+  const auto named = std::find_if(plan.names.begin(), plan.names.end(),
+                                  [&](const auto& entry) { return entry.first == input; });
+  const std::string stem =
+      named != plan.names.end() ? named->second : fs::path(input).stem().string();
   const fs::path folder(plan.output);
   if (plan.kind == OutputKind::png_sequence) {
     // A percent sign of the log's name stays a percent sign.

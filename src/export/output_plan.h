@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "export/values.h"
 
@@ -24,6 +26,9 @@ struct OutputPlan {
   bool folder = false;
   std::string folder_type;           // the type of each output in the folder
   std::optional<VideoChoice> video;  // for videos: the encoder they are written with
+  // For a folder: each log's own output name (without its type), by the
+  // log's path as given; see output_names.
+  std::vector<std::pair<std::string, std::string>> names;
 };
 
 // The output of one log.
@@ -46,6 +51,13 @@ std::string frame_file(const FramePattern& pattern, std::int64_t frame);
 
 // -o names a folder: it ends in a slash or is an existing folder.
 bool is_folder_output(const std::string& output);
+
+// The name of each log's output in a folder, in the order of `inputs`: the
+// log's own name without its type, and for a later log whose name is taken
+// (in any case, as some file systems fold it) the name with "-2", "-3", ...
+// added, so that no two logs write one output. A path given twice is one
+// log and keeps one name.
+std::vector<std::string> output_names(const std::vector<std::string>& inputs);
 
 // Raises std::runtime_error, with the usage message, for outputs that
 // cannot be made from these options.

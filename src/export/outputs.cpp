@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/file_output.h"
+#include "export/frame_drawer.h"
 #include "export/overlay.h"
 #include "export/png_image.h"
 
@@ -25,58 +26,80 @@ int workers(const Options& options) {
   return std::max(options.jobs, 1);
 }
 
-// How the frames of an output are shared out: frames a worker takes at a
-// time, and the ring of slots they are made in. Two batches a worker keep
-// every worker busy while the consumer catches up, within a memory budget
-// for large frames. Frames that cost microseconds (raw output) go in
-// batches; frames that cost milliseconds (PNG, video) one by one.
-struct Sharing {
-  int batch = 1;
-  std::size_t slots = 1;
-};
 Sharing sharing(const Options& options, FrameSize size, std::size_t copies, int max_batch) {
-  constexpr std::size_t kBudget = std::size_t{512} << 20;
-  const std::size_t frame_bytes = std::max<std::size_t>(
-      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4 * copies, 1);
-  const auto n = static_cast<std::size_t>(workers(options));
-  const std::size_t affordable = kBudget / frame_bytes;
-  Sharing result;
-  result.batch = static_cast<int>(
-      std::clamp<std::size_t>(affordable / (2 * (n + 1)), 1, static_cast<std::size_t>(max_batch)));
-  const auto batch = static_cast<std::size_t>(result.batch);
-  const std::size_t slots = std::max(batch * (n + 1), std::min(2 * n * batch + 2, affordable));
-  result.slots = (slots + batch - 1) / batch * batch;  // whole batches
-  return result;
+  const std::size_t frame_bytes =
+      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4 * copies;
+  return share_frames(workers(options), frame_bytes, max_batch);
 }
 
-// The renderer of the frames of the stick view at the options' scale.
-OverlayRenderer view_renderer(const OutputContext& context) {
-  const Options& options = context.options;
-  return OverlayRenderer(context.picture, options.background, options.scale,
-                         view_size(options.scale));
+// The drawing of the frames in the options' look and size.
+FrameDrawer view_renderer(const OutputContext& context) {
+  return FrameDrawer(context.options, context.picture);
 }
 
 Overwrite overwrite_of(const Options& options) {
   return options.force ? Overwrite::yes : Overwrite::no;
 }
 
+// Raw frames are drawn on one thread: one slot drawn again in place takes
+// a few microseconds a frame (only the knobs move), less than writing it,
+// while a ring of slots for workers to share is drawn whole, out of the
+// cache, and handed between threads.
 PipelineEnd render_raw(const Job& job, const OutputContext& context, Progress& progress) {
-  const OverlayRenderer renderer = view_renderer(context);
-  const Sharing share = sharing(context.options, renderer.size(), 1, 16);
-  std::vector<OverlayFrame> slots(share.slots);
+  const FrameDrawer renderer = view_renderer(context);
+  std::vector<OverlayFrame> slots(1);
   return run_ordered<OverlayFrame>(
-      job.clock.frame_count(), workers(context.options), share.batch, slots,
-      [&](std::int64_t frame, OverlayFrame& slot) { renderer.render(job.sample(frame), slot); },
+      job.clock.frame_count(), 1, 1, slots,
+      [&](std::int64_t frame, OverlayFrame& slot) { renderer.draw(job, frame, slot); },
       [&](std::int64_t frame, OverlayFrame& slot) {
         const RgbaFrame& pixels = slot.pixels;
         if (std::fwrite(pixels.data(), 1, pixels.size_bytes(), context.raw_output) !=
             pixels.size_bytes()) {
-          throw OutputError(std::string("standard output: ") + std::strerror(errno));
+          throw OutputError("standard output",
+                            std::string("standard output: ") + std::strerror(errno));
         }
         progress.update(frame + 1);
       },
       context.stop);
 }
+
+// The frames of a job that differ from the one before, in order (frame 0
+// first), and the frame count after them: the frames from runs[i] to
+// runs[i + 1] - 1 all show what runs[i] shows. Without interpolation most
+// frames repeat their record; those are drawn and encoded once a run, so
+// that the workers share out the runs and a ring of slots holds as many
+// runs as it would hold frames.
+std::vector<std::int64_t> runs_of(const Job& job, const FrameDrawer& drawer) {
+  const std::int64_t count = job.clock.frame_count();
+  std::vector<std::int64_t> runs;
+  for (std::int64_t frame = 0; frame < count; ++frame) {
+    if (!drawer.repeats(job, frame)) {
+      runs.push_back(frame);
+    }
+  }
+  runs.push_back(count);
+  return runs;
+}
+
+// Runs `output(frame)` for each frame of run `run`, as long as no stop is
+// asked; false when one was.
+template <typename Output>
+bool each_frame_of(const std::vector<std::int64_t>& runs, std::int64_t run,
+                   const std::atomic<bool>& stop, Output output) {
+  const auto i = static_cast<std::size_t>(run);
+  for (std::int64_t frame = runs[i]; frame < runs[i + 1]; ++frame) {
+    if (frame > runs[i] && stop.load()) {
+      return false;
+    }
+    output(frame);
+  }
+  return true;
+}
+
+struct PngSlot {
+  OverlayFrame frame;
+  std::vector<std::uint8_t> file;
+};
 
 PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext& context,
                        Progress& progress) {
@@ -88,31 +111,46 @@ PipelineEnd render_png(const Job& job, const fs::path& path, const OutputContext
   if (overwrite == Overwrite::no) {
     for (std::int64_t frame = 0; frame < count; ++frame) {
       const fs::path name = folder / frame_file(pattern, frame);
-      std::error_code error;
-      if (fs::exists(name, error)) {
+      if (name_taken(name)) {
         throw exists_error(name);
       }
     }
   }
   const PngChannels channels =
       options.background.kind == BackgroundKind::transparent ? PngChannels::rgba : PngChannels::rgb;
-  const OverlayRenderer renderer = view_renderer(context);
+  const FrameDrawer renderer = view_renderer(context);
   const Sharing share = sharing(options, renderer.size(), 1, 1);
-  std::vector<OverlayFrame> slots(share.slots);
-  return run_ordered<OverlayFrame>(
-      count, workers(options), share.batch, slots,
-      [&](std::int64_t frame, OverlayFrame& slot) {
-        renderer.render(job.sample(frame), slot);
-        write_file(folder / frame_file(pattern, frame), encode_png(slot.pixels, channels),
-                   overwrite);
+  std::vector<PngSlot> slots(share.slots);
+  const std::vector<std::int64_t> runs = runs_of(job, renderer);
+  // The repeats of a run's first frame are second names of its file (hard
+  // links), or where there are none or --copy-repeats asks, copies.
+  bool links = !options.copy_repeats;
+  bool cut_short = false;
+  // The workers draw and encode; the files are written here, in frame
+  // order, so that a failure leaves frames 0..k on disk and none after.
+  const PipelineEnd end = run_ordered<PngSlot>(
+      static_cast<std::int64_t>(runs.size()) - 1, workers(options), share.batch, slots,
+      [&](std::int64_t run, PngSlot& slot) {
+        renderer.draw(job, runs[static_cast<std::size_t>(run)], slot.frame);
+        slot.file = encode_png(slot.frame.pixels, channels);
       },
-      [&](std::int64_t frame, OverlayFrame&) { progress.update(frame + 1); }, context.stop);
+      [&](std::int64_t run, PngSlot& slot) {
+        const fs::path first = folder / frame_file(pattern, runs[static_cast<std::size_t>(run)]);
+        cut_short = !each_frame_of(runs, run, context.stop, [&](std::int64_t frame) {
+          const fs::path name = folder / frame_file(pattern, frame);
+          if (name == first || !links || !(links = link_file(first, name, overwrite))) {
+            write_file(name, slot.file, overwrite);
+          }
+          progress.update(frame + 1);
+        });
+      },
+      context.stop);
+  return cut_short ? PipelineEnd::stopped : end;
 }
 
 #ifdef DAVRINEX_EXPORT_VIDEO
 struct VideoSlot {
   OverlayFrame frame;
-  bool repeat = false;  // the frame shows what the one before shows
   std::unique_ptr<VideoEncoder::Picture, void (*)(VideoEncoder::Picture*)> picture{nullptr,
                                                                                    nullptr};
 };
@@ -121,35 +159,36 @@ struct VideoSlot {
 PipelineEnd encode_frames(const Job& job, VideoEncoder& encoder, const OutputContext& context,
                           Progress& progress) {
   const Options& options = context.options;
-  const OverlayRenderer renderer(context.picture, options.background, options.scale,
-                                 encoder.frame_size());
+  const FrameDrawer renderer(options, context.picture, encoder.frame_size());
   // A video slot holds the frame and its converted picture.
   const Sharing share = sharing(options, renderer.size(), 3, 1);
   std::vector<VideoSlot> slots(share.slots);
   for (VideoSlot& slot : slots) {
     slot.picture = encoder.make_picture();
   }
-  const PipelineEnd end = run_ordered<VideoSlot>(
-      job.clock.frame_count(), workers(options), share.batch, slots,
-      [&](std::int64_t frame, VideoSlot& slot) {
-        // Without interpolation most frames repeat their record: those
-        // are neither drawn nor converted again.
-        const StickSample values = job.sample(frame);
-        slot.repeat = frame > 0 && values == job.sample(frame - 1);
-        if (!slot.repeat) {
-          renderer.render(values, slot.frame);
-          encoder.convert(slot.frame.pixels, *slot.picture);
-        }
+  const std::vector<std::int64_t> runs = runs_of(job, renderer);
+  bool cut_short = false;
+  PipelineEnd end = run_ordered<VideoSlot>(
+      static_cast<std::int64_t>(runs.size()) - 1, workers(options), share.batch, slots,
+      [&](std::int64_t run, VideoSlot& slot) {
+        renderer.draw(job, runs[static_cast<std::size_t>(run)], slot.frame);
+        encoder.convert(slot.frame.pixels, *slot.picture);
       },
-      [&](std::int64_t frame, VideoSlot& slot) {
-        if (slot.repeat) {
-          encoder.repeat(frame);
-        } else {
-          encoder.encode(*slot.picture, frame);
-        }
-        progress.update(frame + 1);
+      [&](std::int64_t run, VideoSlot& slot) {
+        const std::int64_t first = runs[static_cast<std::size_t>(run)];
+        cut_short = !each_frame_of(runs, run, context.stop, [&](std::int64_t frame) {
+          if (frame == first) {
+            encoder.encode(*slot.picture, frame);
+          } else {
+            encoder.repeat(frame);
+          }
+          progress.update(frame + 1);
+        });
       },
       context.stop);
+  if (cut_short) {
+    end = PipelineEnd::stopped;
+  }
   if (end == PipelineEnd::done) {
     encoder.finish();
   }
@@ -163,34 +202,29 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
   const Options& options = context.options;
   const fs::path path = target.path;
   const Overwrite overwrite = overwrite_of(options);
-  std::error_code error;
-  if (overwrite == Overwrite::no && fs::exists(path, error)) {
+  if (overwrite == Overwrite::no && name_taken(path)) {
     throw exists_error(path);
   }
-  const fs::path temporary = temporary_name(path);
   // The temporary file goes whatever happens, unless it became the output.
-  struct Cleanup {
-    fs::path file;
-    ~Cleanup() {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  } cleanup{temporary};
+  TemporaryFile temporary(path);
+  temporary.close();
 
   VideoSettings settings;
   settings.file_name = path.string();
-  settings.path = temporary.string();
+  settings.path = temporary.path().string();
   settings.choice = *target.video;
   settings.crf = options.crf;
   settings.fps = options.fps;
-  settings.size = video_frame_size(settings.choice, view_size(options.scale));
+  settings.vfr = options.vfr;
+  settings.size = video_frame_size(settings.choice, frame_size(options));
+  settings.verbose = options.verbose;
   PipelineEnd end = PipelineEnd::done;
   {
     VideoEncoder encoder(settings);
     end = encode_frames(job, encoder, context, progress);
   }
   if (end == PipelineEnd::done) {
-    publish_file(temporary, path, overwrite);
+    temporary.publish(overwrite);
   }
   return end;
 #else
@@ -211,11 +245,25 @@ void make_folder_of(const std::string& path) {
   std::error_code error;
   fs::create_directories(parent, error);
   if (error) {
-    throw OutputError(parent.string() + ": " + error.message());
+    throw OutputError(parent.string(), parent.string() + ": " + error.message());
   }
 }
 
 }  // namespace
+
+Sharing share_frames(int jobs, std::size_t frame_bytes, int max_batch) {
+  const auto n = static_cast<std::size_t>(std::max(jobs, 1));
+  const std::size_t affordable =
+      std::max<std::size_t>(kSlotBudget / std::max<std::size_t>(frame_bytes, 1), 1);
+  Sharing result;
+  result.batch = static_cast<int>(std::clamp<std::size_t>(
+      affordable / (2 * (n + 1)), 1, static_cast<std::size_t>(std::max(max_batch, 1))));
+  const auto batch = static_cast<std::size_t>(result.batch);
+  // Two batches a worker, within the budget: whole batches, at least one.
+  const std::size_t wanted = (2 * n * batch + 2 + batch - 1) / batch;
+  result.slots = std::max<std::size_t>(std::min(wanted, affordable / batch), 1) * batch;
+  return result;
+}
 
 PipelineEnd write_output(const Job& job, const OutputTarget& target, const OutputContext& context,
                          Progress& progress) {

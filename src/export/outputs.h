@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 
 #include "export/log_plan.h"
@@ -23,6 +24,20 @@ struct OutputContext {
   std::FILE* raw_output;          // for -o -
   const std::atomic<bool>& stop;  // ends the output early (Ctrl-C)
 };
+
+// How the frames of an output are shared out: frames a worker takes at a
+// time, and the ring of slots they are made in. Two batches a worker keep
+// every worker busy while the consumer catches up; the ring stays within
+// kSlotBudget however large the frames and however many the workers, which
+// then leaves some workers idle (one slot, when a frame alone is larger).
+// Frames that cost microseconds (raw output) go in batches of up to
+// `max_batch`; frames that cost milliseconds (PNG, video) one by one.
+inline constexpr std::size_t kSlotBudget = std::size_t{256} << 20;
+struct Sharing {
+  int batch = 1;
+  std::size_t slots = 1;
+};
+Sharing share_frames(int jobs, std::size_t frame_bytes, int max_batch);
 
 // Makes the target's folder and writes the job's frames there, telling
 // `progress` of each frame written. Raises the output's error (OutputError,

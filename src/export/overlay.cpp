@@ -17,6 +17,10 @@ void fill_run(std::uint8_t* row, int begin, int end, Rgb colour) {
 }
 
 RgbaFrame make_background(const Bitmap& picture, Background background, int scale, FrameSize size) {
+  // A picture drawn at the scale already is taken pixel for pixel.
+  if (picture.width() >= kViewSize.width * scale) {
+    scale = 1;
+  }
   size.width = std::clamp(size.width, 0, picture.width() * scale);
   size.height = std::clamp(size.height, 0, picture.height() * scale);
   RgbaFrame frame(size);

@@ -56,9 +56,10 @@ struct OverlayFrame {
 
 class OverlayRenderer {
  public:
-  // `picture` is the stick view's background (640 x 222); `size` is the
-  // frame to make, at most the picture at `scale` (1..8). Larger frames are
-  // cut to it.
+  // `picture` is the stick view's background (640 x 222), enlarged pixel
+  // by pixel, or the same drawn at `scale` (at least 637 x scale wide),
+  // taken as it is; `size` is the frame to make, at most the picture at
+  // `scale` (1..8). Larger frames are cut to it.
   OverlayRenderer(const Bitmap& picture, Background background, int scale, FrameSize size);
 
   FrameSize size() const { return background_.size(); }

@@ -26,8 +26,9 @@ enum class PipelineEnd { done, stopped };
 // either stops the run and passes on once every worker has ended. `stop`
 // ends the run early between frames. A worker takes `batch` frames in a
 // row at a time, so that frames of a few microseconds do not spend more on
-// being handed over than on being made; the slots must number at least
-// batch x (jobs + 1).
+// being handed over than on being made. The slots are whole batches, at
+// least one; with fewer than batch x (jobs + 1) some workers wait for a
+// slot, and no more workers start than there are batches of slots.
 template <typename Slot>
 PipelineEnd run_ordered(std::int64_t count, int jobs, int batch, std::vector<Slot>& slots,
                         const std::function<void(std::int64_t, Slot&)>& produce,
@@ -114,8 +115,9 @@ PipelineEnd run_ordered(std::int64_t count, int jobs, int batch, std::vector<Slo
   };
 
   std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(jobs));
-  for (int i = 0; i < jobs; ++i) {
+  const auto started = static_cast<int>(std::clamp<std::int64_t>(ring / run, 1, jobs));
+  threads.reserve(static_cast<std::size_t>(started));
+  for (int i = 0; i < started; ++i) {
     threads.emplace_back(worker);
   }
 

@@ -20,8 +20,30 @@ std::string clock_text(double seconds) {
 
 }  // namespace
 
+std::string one_line(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (code < 0x20 || code == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", code);
+      line += escape;
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 void Progress::start(std::string label, std::int64_t total) {
-  label_ = std::move(label);
+  label_ = one_line(label);
   total_ = total;
   started_ = Clock::now();
   drawn_ = started_;

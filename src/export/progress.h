@@ -7,8 +7,13 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace davrinex::exporter {
+
+// The text as one line, for names that hold line ends: every control
+// character as an escape (\n, \r, \t, else \xHH), the rest as it is.
+std::string one_line(std::string_view text);
 
 enum class ProgressMode { quiet, lines, bar };
 
@@ -16,6 +21,7 @@ class Progress {
  public:
   Progress(std::ostream& out, ProgressMode mode) : out_(out), mode_(mode) {}
 
+  // The label is shown on one line (one_line).
   void start(std::string label, std::int64_t total);
   // Cheap to call every frame: a bar redraws at most ten times a second.
   void update(std::int64_t done);

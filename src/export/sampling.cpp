@@ -17,6 +17,35 @@ std::vector<StickPositions> decode_records(const LineStore& lines, std::size_t r
   return decoded;
 }
 
+std::vector<StickPositions> decode_records(const LineStore& lines, std::size_t records,
+                                           const ChannelMapping& mapping, char separator,
+                                           const std::array<ValueScale, kChannelCount>& scales) {
+  const bool window = std::all_of(scales.begin(), scales.end(), [](const ValueScale& scale) {
+    return scale.kind == ValueScale::Kind::window;
+  });
+  std::vector<StickPositions> decoded = decode_records(lines, records, mapping, separator);
+  if (window) {
+    return decoded;
+  }
+  for (std::size_t r = 0; r < decoded.size(); ++r) {
+    const std::string& line = lines[r + 1];
+    if (line.empty()) {
+      // Playback keeps the values before an empty line.
+      decoded[r] = r == 0 ? StickPositions{} : decoded[r - 1];
+      continue;
+    }
+    const std::array<std::int32_t, kChannelCount> numbers =
+        record_numbers(line, mapping, separator);
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+      if (scales[c].kind == ValueScale::Kind::range) {
+        const std::int32_t v = scale_to_range(numbers[c], scales[c].low, scales[c].high);
+        decoded[r][c] = mapping.reversed[c] ? -v : v;
+      }
+    }
+  }
+  return decoded;
+}
+
 StickSample sample_at(std::span<const StickPositions> records, RecordPosition position,
                       Interpolation interpolation) {
   StickSample sample{};

@@ -23,6 +23,13 @@ namespace davrinex::exporter {
 std::vector<StickPositions> decode_records(const LineStore& lines, std::size_t records,
                                            const ChannelMapping& mapping, char separator = ';');
 
+// The same with each axis at its own scale: axes at the window's scale are
+// decoded exactly as above; an axis with a range takes the number of its
+// field to that range (scale_to_range), then reverses it where mapped so.
+std::vector<StickPositions> decode_records(const LineStore& lines, std::size_t records,
+                                           const ChannelMapping& mapping, char separator,
+                                           const std::array<ValueScale, kChannelCount>& scales);
+
 StickSample sample_at(std::span<const StickPositions> records, RecordPosition position,
                       Interpolation interpolation);
 

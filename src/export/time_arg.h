@@ -13,4 +13,14 @@ namespace davrinex::exporter {
 // rounded, an exact half up.
 std::optional<std::int64_t> parse_time_ms(std::string_view text);
 
+// Why parse_time_ms gives nothing for a text.
+enum class TimeProblem {
+  none,            // it is a time
+  no_time,         // of neither form
+  too_large,       // a number of either form beyond kMaxTimeNumber
+  seconds_beyond,  // minutes and seconds with 60 seconds or more
+};
+inline constexpr std::int64_t kMaxTimeNumber = std::int64_t{1} << 40;  // far beyond any log
+TimeProblem time_problem(std::string_view text);
+
 }  // namespace davrinex::exporter

@@ -52,19 +52,29 @@ RecordPosition Timeline::position_at(double ms) const {
   return {static_cast<std::size_t>(whole), steps - whole};
 }
 
+std::int64_t Timeline::record_ms(std::size_t record) const {
+  if (!offsets_ms_.empty()) {
+    return offsets_ms_[std::min(record, offsets_ms_.size() - 1)];
+  }
+  return static_cast<std::int64_t>(record) * static_cast<std::int64_t>(period_ms_);
+}
+
 std::int64_t FrameClock::frame_count() const {
-  if (to_ms <= from_ms || fps <= 0) {
+  if (to_ms <= from_ms || fps.num <= 0 || fps.den <= 0) {
     return 0;
   }
-  // The frames k with k x 1000 / fps < to - from, counted without rounding.
-  const std::int64_t span = (to_ms - from_ms) * fps;
-  return (span + 999) / 1000;
+  // The frames k with k x 1000 x den / num < to - from, counted without
+  // rounding.
+  const std::int64_t span = (to_ms - from_ms) * fps.num;
+  const std::int64_t step = 1000 * fps.den;
+  return (span + step - 1) / step;
 }
 
 double FrameClock::frame_ms(std::int64_t frame) const {
   // One division of exact integers: a moment on a whole millisecond comes
   // out exact, so a frame on a record boundary finds that record.
-  return static_cast<double>(from_ms * fps + frame * 1000) / static_cast<double>(fps);
+  return static_cast<double>(from_ms * fps.num + frame * 1000 * fps.den) /
+         static_cast<double>(fps.num);
 }
 
 }  // namespace davrinex::exporter

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "export/values.h"
+
 namespace davrinex::exporter {
 
 struct RecordPosition {
@@ -33,6 +35,9 @@ class Timeline {
   // record with fraction 0, as there is nothing to move towards. Of records
   // that share a time the last is in force.
   RecordPosition position_at(double ms) const;
+  // The time of record r (below records()), and the period.
+  std::int64_t record_ms(std::size_t record) const;
+  std::uint32_t period_ms() const { return period_ms_; }
 
  private:
   Timeline(std::size_t records, std::uint32_t period_ms, std::vector<std::int64_t> offsets_ms)
@@ -44,11 +49,11 @@ class Timeline {
 };
 
 // The frames of an output: frame k shows the moment from_ms + k x 1000 / fps,
-// for every such moment before to_ms.
+// for every such moment before to_ms, with the rate an exact fraction.
 struct FrameClock {
   std::int64_t from_ms = 0;
   std::int64_t to_ms = 0;
-  int fps = 30;
+  FrameRate fps;
 
   std::int64_t frame_count() const;
   // Exact whenever the moment is a whole number of milliseconds.

@@ -26,6 +26,7 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitInputFailed = 2;
 inline constexpr int kExitOutputFailed = 3;
 inline constexpr int kExitInterrupted = 130;  // the shell's status for Ctrl-C
+inline constexpr int kExitTerminated = 143;   // the shell's for SIGTERM: 128 + 15
 
 // Where records lie in time.
 enum class Timing {
@@ -67,6 +68,68 @@ struct MappingOverrides {
 struct VideoChoice {
   std::string codec;  // an FFmpeg encoder name, e.g. "libx264"
   bool alpha = false;
+};
+
+// How a column's values become stick deflections: the window's scale, or
+// a range whose ends give full travel (values beyond clamp to the ends).
+struct ValueScale {
+  enum class Kind { window, range };
+  Kind kind = Kind::window;
+  std::int32_t low = 0;   // for a range: the value at one end of travel
+  std::int32_t high = 0;  // and at the other, above low
+  friend bool operator==(const ValueScale&, const ValueScale&) = default;
+};
+
+// A frame rate as an exact fraction of frames per second, e.g. 60000/1001;
+// a whole number converts to its rate.
+struct FrameRate {
+  constexpr FrameRate() = default;
+  constexpr FrameRate(std::int64_t frames, std::int64_t seconds = 1)  // NOLINT: whole rates
+      : num(frames), den(seconds) {}
+  std::int64_t num = 30;
+  std::int64_t den = 1;
+  friend bool operator==(const FrameRate&, const FrameRate&) = default;
+};
+
+// The look of the frames.
+enum class Style {
+  window,  // the window's knobs, as the stick view draws them
+  sticks,  // per stick its gimbal frame, travel limits, centre cross, dot and trail
+};
+
+// Which axes each gimbal shows: mode 2 (the window's) has yaw and gas on
+// the left, roll and nick on the right; mode 1 swaps gas and nick.
+enum class Layout { mode2, mode1 };
+
+enum class GimbalShape { square, circle };
+
+// The numbers drawn under each gimbal of the sticks style.
+enum class ValueText {
+  none,
+  mapped,   // the stick values, -110..110
+  percent,  // the same as percentages of full travel
+};
+
+// A colour with its opacity, straight (not premultiplied).
+struct Rgba {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  std::uint8_t a = 255;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+// What the sticks style draws, sizes in pixels of the 637-pixel-wide view
+// (they grow with the frame).
+struct SticksLook {
+  GimbalShape shape = GimbalShape::square;
+  double trail_seconds = 0.3;  // 0: no trail
+  Rgba colour{255, 255, 255, 255};
+  Rgba trail_colour{255, 190, 40, 255};
+  double line_width = 2.0;
+  double opacity = 1.0;  // of everything drawn, 0..1
+  ValueText values = ValueText::none;
+  friend bool operator==(const SticksLook&, const SticksLook&) = default;
 };
 
 // Where --onto puts the overlay on the picture as it is shown.
@@ -120,7 +183,7 @@ struct Options {
   std::uint32_t period_ms = 100;
   bool period_auto = false;  // the period is the median step of each log's Time column
   Timing timing = Timing::uniform;
-  int fps = 30;
+  FrameRate fps;
   std::optional<std::int64_t> from_ms;
   std::optional<std::int64_t> to_ms;
   Interpolation interpolation = Interpolation::none;
@@ -130,6 +193,15 @@ struct Options {
   std::optional<int> crf;
   int jobs = 1;
   bool quiet = false;
+  bool verbose = false;              // FFmpeg's own messages too
+  std::optional<ValueScale> range;  // --range for every axis; none: each column's own
+  char decimal_separator = ',';     // of the window's read-out, for times in messages
+  bool vfr = false;                  // videos: each distinct frame once, lasting until the next
+  bool copy_repeats = false;         // PNG sequences: a repeated frame's own file, not a link
+  Style style = Style::window;
+  Layout layout = Layout::mode2;
+  SticksLook sticks;
+  std::optional<int> width;  // --width: frames this many pixels wide, drawn at that size
   std::optional<OntoSettings> onto;  // composite onto a flight video
 };
 

@@ -11,8 +11,13 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <thread>
+#include <utility>
 
 namespace davrinex::exporter {
 namespace {
@@ -38,8 +43,13 @@ std::string lower_extension(const std::string& file_name) {
 
 // What the program knows of each encoder, one row each: the file types
 // whose default it is, its pixel formats without and with alpha, whether
-// it runs at constant quality alone (no bit rate), and its tuning as
-// FFmpeg's "name=value:name=value" options.
+// it runs at constant quality alone (no bit rate), its tuning as FFmpeg's
+// "name=value:name=value" options, and whether it codes each frame on its
+// own (every frame a key frame, no state carried between them), so that a
+// repeated frame can be the packet before once more. Large frames: an
+// option and its value for frames so large that the encoder's own frame
+// buffers, one set per frame it holds, would outgrow kEncoderBudget; ""
+// for none.
 struct KnownEncoder {
   std::string_view name;
   std::array<std::string_view, 2> default_for;  // "" for none
@@ -47,19 +57,34 @@ struct KnownEncoder {
   AVPixelFormat alpha;
   bool quality_only;
   const char* tuning;
+  bool standalone_frames;
+  std::array<const char*, 2> large_frames;
 };
+// What an encoder may hold in frame buffers of its own, roughly.
+constexpr double kEncoderBudget = 256.0 * (1 << 20);
 // clang-format off
 constexpr std::array<KnownEncoder, 5> kEncoders = {{
-    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast"},
+    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast", false,
+     // Threads on slices of one frame, and no look-ahead: frame threads
+     // and a look-ahead of 30 hold some 60 frames at once.
+     {"x264-params", "sliced-threads=1:rc-lookahead=0"}},
     // Constant quality rather than libvpx's default bit rate, at a speed
     // that keeps up with the renderer.
     {"libvpx-vp9", {".webm"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVA420P, true,
-     "crf=31:deadline=good:cpu-used=4:row-mt=1"},
-    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444"},
-    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, ""},
-    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, ""},
+     "crf=31:deadline=good:cpu-used=4:row-mt=1", false, {"", ""}},
+    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444", true, {"", ""}},
+    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, "", true, {"", ""}},
+    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, "", true, {"", ""}},
 }};
 // clang-format on
+
+// The highest --crf of known encoders whose FFmpeg option takes more than
+// the encoder uses: x264 at 8 bits stops at 51.
+struct CrfLimit {
+  std::string_view encoder;
+  int max;
+};
+constexpr std::array<CrfLimit, 1> kCrfLimits = {{{"libx264", 51}}};
 
 const KnownEncoder* known_encoder(std::string_view name) {
   const auto known = std::find_if(kEncoders.begin(), kEncoders.end(),
@@ -95,6 +120,12 @@ bool keeps_alpha(AVPixelFormat format) {
   return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
 }
 
+// A format of luma and colour difference planes, as against RGB.
+bool is_yuv(AVPixelFormat format) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_RGB) == 0 && d->nb_components >= 3;
+}
+
 FrameSize size_for(AVPixelFormat format, FrameSize size) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
   if (d == nullptr) {
@@ -105,6 +136,16 @@ FrameSize size_for(AVPixelFormat format, FrameSize size) {
   return {(size.width + w) & ~w, (size.height + h) & ~h};
 }
 
+// Whether the encoder codes each frame alone: the known encoders' own say,
+// or FFmpeg's for the others.
+bool standalone_frames(const AVCodec* codec) {
+  if (const KnownEncoder* known = known_encoder(codec->name)) {
+    return known->standalone_frames;
+  }
+  const AVCodecDescriptor* d = avcodec_descriptor_get(codec->id);
+  return d != nullptr && (d->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+}
+
 const AVCodec* find_encoder(const std::string& name) {
   const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
   if (codec == nullptr || codec->type != AVMEDIA_TYPE_VIDEO) {
@@ -113,7 +154,82 @@ const AVCodec* find_encoder(const std::string& name) {
   return codec;
 }
 
+// An output that takes every byte and every seek, and keeps nothing.
+int write_nothing(void*, std::uint8_t*, int size) {
+  return size;
+}
+std::int64_t seek_nothing(void*, std::int64_t offset, int whence) {
+  return whence == AVSEEK_SIZE ? 0 : offset;
+}
+
+// A container with one stream of an encoder, writing nowhere.
+struct Trial {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVIOContext* nothing = nullptr;
+  Trial() = default;
+  ~Trial() {
+    avformat_free_context(format);
+    avcodec_free_context(&codec);
+    if (nothing != nullptr) {
+      av_freep(&nothing->buffer);
+      avio_context_free(&nothing);
+    }
+  }
+  Trial(const Trial&) = delete;
+  Trial& operator=(const Trial&) = delete;
+};
+
+// Whether the container of `file_name` holds the encoder's video: the
+// encoder opened at a small size as for a file, and the container's header
+// written to an output that keeps nothing, so that the muxer's own checks
+// decide. An encoder that does not open here says nothing of the
+// container: the run itself tells why.
+bool container_takes(const std::string& file_name, const AVCodec* encoder, bool alpha) {
+  Trial t;
+  if (avformat_alloc_output_context2(&t.format, nullptr, nullptr, file_name.c_str()) < 0) {
+    return true;
+  }
+  t.codec = avcodec_alloc_context3(encoder);
+  constexpr int kBufferSize = 4096;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+  if (buffer != nullptr) {
+    t.nothing =
+        avio_alloc_context(buffer, kBufferSize, 1, nullptr, nullptr, write_nothing, seek_nothing);
+    if (t.nothing == nullptr) {
+      av_free(buffer);
+    }
+  }
+  AVStream* stream = avformat_new_stream(t.format, nullptr);
+  if (t.codec == nullptr || t.nothing == nullptr || stream == nullptr) {
+    return true;
+  }
+  AVCodecContext& c = *t.codec;
+  c.pix_fmt = pixel_format(encoder, alpha);
+  const FrameSize size = size_for(c.pix_fmt, {64, 64});
+  c.width = size.width;
+  c.height = size.height;
+  c.time_base = AVRational{1, 30};
+  c.framerate = AVRational{30, 1};
+  if ((t.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+    c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  if (avcodec_open2(&c, encoder, nullptr) < 0) {
+    return true;
+  }
+  stream->time_base = c.time_base;
+  if (avcodec_parameters_from_context(stream->codecpar, &c) < 0) {
+    return true;
+  }
+  t.format->pb = t.nothing;
+  return avformat_write_header(t.format, nullptr) >= 0;
+}
+
 }  // namespace
+
+void show_ffmpeg_messages(bool shown) {
+  av_log_set_level(shown ? AV_LOG_INFO : AV_LOG_QUIET);
+}
 
 VideoChoice choose_video(const std::string& file_name, const std::optional<std::string>& codec,
                          bool transparent, std::optional<int> crf) {
@@ -131,11 +247,33 @@ VideoChoice choose_video(const std::string& file_name, const std::optional<std::
     throw EncoderError("no default encoder for \"" + ext + "\": give one with --codec");
   }
   const AVCodec* encoder = find_encoder(choice.codec);
+  // The type's own encoder always fits it.
+  if (codec && !container_takes(file_name, encoder, transparent)) {
+    throw EncoderError("a \"" + ext + "\" file cannot hold what " + encoder->name +
+                       " makes: give another --codec or type");
+  }
   // FFmpeg looks an option up on the class alone through a pointer to it.
   void* options = const_cast<const AVClass**>(&encoder->priv_class);
-  if (crf && (encoder->priv_class == nullptr ||
-              av_opt_find(options, "crf", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) == nullptr)) {
+  const AVOption* crf_option =
+      encoder->priv_class == nullptr
+          ? nullptr
+          : av_opt_find(options, "crf", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ);
+  if (crf && crf_option == nullptr) {
     throw EncoderError(std::string(encoder->name) + " takes no --crf");
+  }
+  if (crf) {
+    double highest = crf_option->max;
+    for (const CrfLimit& limit : kCrfLimits) {
+      if (limit.encoder == encoder->name) {
+        highest = std::min<double>(highest, limit.max);
+      }
+    }
+    const int lowest = static_cast<int>(std::max(0.0, std::ceil(crf_option->min)));
+    const int top = static_cast<int>(std::min(highest, 63.0));
+    if (*crf < lowest || *crf > top) {
+      throw EncoderError("--crf: " + std::string(encoder->name) + " takes " +
+                         std::to_string(lowest) + " to " + std::to_string(top));
+    }
   }
   if (transparent) {
     if (!keeps_alpha(pixel_format(encoder, true))) {
@@ -166,9 +304,25 @@ struct VideoEncoder::State {
   AVCodecContext* codec = nullptr;
   AVStream* stream = nullptr;
   AVPacket* packet = nullptr;
-  AVFrame* last = nullptr;  // a reference to the frame encoded last
+  AVFrame* last = nullptr;  // a copy of the frame encoded last, to repeat
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
   FrameSize size;
+  // With an encoder of standalone frames a repeat is not encoded: the
+  // packet written last goes again with the repeat's time stamp. The
+  // encoder may hold frames back (frame threads), so a repeat waits for
+  // the packet of the frame it repeats: `waiting` holds each frame sent
+  // whose packet has not come out, with the count of repeats after it.
+  bool reuse_packets = false;
+  AVPacket* previous = nullptr;  // the packet written last, in the encoder's time base
+  AVPacket* copy = nullptr;
+  std::deque<std::pair<std::int64_t, std::int64_t>> waiting;
+  // At a variable frame rate a packet waits until its frame's duration is
+  // known, the start of the next frame sent (or the end).
+  bool vfr = false;
+  std::int64_t last_start = -1;                    // the frame sent last
+  std::int64_t end = 0;                            // the frame after the last sent or repeated
+  std::map<std::int64_t, std::int64_t> durations;  // by frame, while its packet waits
+  std::deque<AVPacket*> held;                      // packets in the order they came
 
   ~State() {
     if (format != nullptr) {
@@ -179,7 +333,12 @@ struct VideoEncoder::State {
     }
     avcodec_free_context(&codec);
     av_packet_free(&packet);
+    av_packet_free(&previous);
+    av_packet_free(&copy);
     av_frame_free(&last);
+    for (AVPacket*& p : held) {
+      av_packet_free(&p);
+    }
   }
 
   // The steps of opening, in order, as FFmpeg's own muxing example takes
@@ -197,10 +356,62 @@ struct VideoEncoder::State {
         return;
       }
       check(status, "encoding");
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      check(av_interleaved_write_frame(format, packet), "writing");
+      if (vfr) {
+        AVPacket* p = av_packet_clone(packet);
+        av_packet_unref(packet);
+        if (p == nullptr) {
+          throw EncoderError("encoding: out of memory");
+        }
+        held.push_back(p);
+        write_held();
+        continue;
+      }
+      if (!reuse_packets) {
+        write(packet);
+        continue;
+      }
+      av_packet_unref(previous);
+      check(av_packet_ref(previous, packet), "encoding");
+      write(packet);
+      if (!waiting.empty()) {
+        const auto [frame, repeats] = waiting.front();
+        waiting.pop_front();
+        for (std::int64_t i = 1; i <= repeats; ++i) {
+          write_previous(frame + i);
+        }
+      }
     }
+  }
+
+  // Writes a packet of the encoder's time base; it is empty after.
+  void write(AVPacket* p) {
+    av_packet_rescale_ts(p, codec->time_base, stream->time_base);
+    p->stream_index = stream->index;
+    check(av_interleaved_write_frame(format, p), "writing");
+  }
+
+  // Writes the packets held whose frames' durations are known, in order.
+  void write_held() {
+    while (!held.empty()) {
+      const auto duration = durations.find(held.front()->pts);
+      if (duration == durations.end()) {
+        return;
+      }
+      AVPacket* p = held.front();
+      held.pop_front();
+      p->duration = duration->second;
+      durations.erase(duration);
+      write(p);
+      av_packet_free(&p);
+    }
+  }
+
+  // Writes the packet written last again, as `frame`.
+  void write_previous(std::int64_t frame) {
+    check(av_packet_ref(copy, previous), "encoding");
+    copy->pts = frame;
+    copy->dts = frame;
+    write(copy);
   }
 };
 
@@ -211,23 +422,37 @@ void VideoEncoder::State::open_container(const std::string& file_name) {
 void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings& settings) {
   codec = avcodec_alloc_context3(encoder);
   packet = av_packet_alloc();
+  previous = av_packet_alloc();
+  copy = av_packet_alloc();
   last = av_frame_alloc();
-  if (codec == nullptr || packet == nullptr || last == nullptr) {
+  if (codec == nullptr || packet == nullptr || previous == nullptr || copy == nullptr ||
+      last == nullptr) {
     throw EncoderError("encoder: out of memory");
   }
   AVCodecContext& c = *codec;
   c.width = size.width;
   c.height = size.height;
   c.pix_fmt = pixels;
-  c.time_base = AVRational{1, settings.fps};
-  c.framerate = AVRational{settings.fps, 1};
-  c.gop_size = settings.fps * 2;
+  // One tick of the time base per frame, so that frame k lies at exactly
+  // k x den / num seconds and the container is told the exact rate.
+  const AVRational rate =
+      av_make_q(static_cast<int>(settings.fps.num), static_cast<int>(settings.fps.den));
+  c.time_base = av_inv_q(rate);
+  c.framerate = rate;
+  vfr = settings.vfr;
+  reuse_packets = standalone_frames(encoder) && !vfr;
+  // Every frame a key frame where frames stand alone (FFV1's intra setting).
+  c.gop_size = standalone_frames(encoder)
+                   ? 1
+                   : std::max(1, static_cast<int>(2 * settings.fps.num / settings.fps.den));
   c.thread_count = 0;  // as many as the encoder finds useful
-  if (!keeps_alpha(pixels) && av_pix_fmt_desc_get(pixels) != nullptr &&
-      (av_pix_fmt_desc_get(pixels)->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
-    // What libswscale's conversion from RGB produces.
+  if (is_yuv(pixels)) {
+    // What the conversion from RGB produces (see make_picture): BT.709, as
+    // the HD flight videos that the overlay goes onto, in limited range.
     c.color_range = AVCOL_RANGE_MPEG;
-    c.colorspace = AVCOL_SPC_SMPTE170M;
+    c.colorspace = AVCOL_SPC_BT709;
+    c.color_primaries = AVCOL_PRI_BT709;
+    c.color_trc = AVCOL_TRC_BT709;
   }
   if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
     c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -237,6 +462,13 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
       c.bit_rate = 0;
     }
     av_opt_set_from_string(c.priv_data, known->tuning, nullptr, "=", ":");
+    // Frame threads, one a core and a half, with 30 frames of look-ahead
+    // and a few for reference; some 6 bytes a pixel each.
+    const double frames_held = 1.5 * std::max(1u, std::thread::hardware_concurrency()) + 38;
+    if (*known->large_frames[0] != '\0' &&
+        frames_held * 6 * static_cast<double>(size.width) * size.height > kEncoderBudget) {
+      av_opt_set(c.priv_data, known->large_frames[0], known->large_frames[1], 0);
+    }
   }
   if (settings.crf) {
     if (av_opt_set_int(c.priv_data, "crf", *settings.crf, 0) < 0) {
@@ -253,6 +485,7 @@ void VideoEncoder::State::add_stream() {
   }
   stream->time_base = codec->time_base;
   stream->avg_frame_rate = codec->framerate;
+  stream->r_frame_rate = codec->framerate;
   check(avcodec_parameters_from_context(stream->codecpar, codec), "stream");
 }
 
@@ -262,9 +495,10 @@ void VideoEncoder::State::open_file(const std::string& path) {
 }
 
 VideoEncoder::VideoEncoder(const VideoSettings& settings) : state_(std::make_unique<State>()) {
-  // The libraries' own chatter (encoder statistics) stays off the terminal;
-  // their errors come back as EncoderError.
-  av_log_set_level(AV_LOG_ERROR);
+  // The libraries' own lines (encoder statistics, their words on an error)
+  // stay off the terminal unless asked for; their errors come back as
+  // EncoderError.
+  show_ffmpeg_messages(settings.verbose);
   State& s = *state_;
   const AVCodec* encoder = find_encoder(settings.choice.codec);
   s.pixels = pixel_format(encoder, settings.choice.alpha);
@@ -299,6 +533,19 @@ VideoEncoder::make_picture() const {
   if (picture->scaler == nullptr) {
     throw EncoderError(std::string("no conversion to ") + av_get_pix_fmt_name(s.pixels));
   }
+  if (is_yuv(s.pixels)) {
+    // Full-range RGB to limited-range YUV with the BT.709 matrix, as the
+    // stream is tagged.
+    // Some encoders (ProRes) write the tags of each frame rather than the
+    // stream's.
+    picture->frame->color_range = AVCOL_RANGE_MPEG;
+    picture->frame->colorspace = AVCOL_SPC_BT709;
+    picture->frame->color_primaries = AVCOL_PRI_BT709;
+    picture->frame->color_trc = AVCOL_TRC_BT709;
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    check(sws_setColorspaceDetails(picture->scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16),
+          std::string("conversion to BT.709 ") + av_get_pix_fmt_name(s.pixels));
+  }
   return picture;
 }
 
@@ -315,19 +562,63 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture) const {
 void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
   State& s = *state_;
   picture.frame->pts = frame;
-  av_frame_unref(s.last);
-  check(av_frame_ref(s.last, picture.frame), "frame");
+  if (s.vfr) {
+    if (s.last_start >= 0) {
+      s.durations[s.last_start] = frame - s.last_start;
+    }
+    s.last_start = frame;
+    s.end = frame + 1;
+  }
+  if (s.reuse_packets || s.vfr) {
+    // No picture kept for repeats.
+    if (s.reuse_packets) {
+      s.waiting.emplace_back(frame, 0);
+    }
+    check(avcodec_send_frame(s.codec, picture.frame), "encoding");
+    s.drain();
+    s.write_held();
+    return;
+  }
+  // A copy of its own for repeats: a reference to the picture would keep
+  // its slot's buffer, which the next conversion into that slot would then
+  // have to replace by a fresh one.
+  if (s.last->buf[0] == nullptr) {
+    s.last->format = picture.frame->format;
+    s.last->width = picture.frame->width;
+    s.last->height = picture.frame->height;
+    check(av_frame_get_buffer(s.last, 0), "frame");
+  } else {
+    check(av_frame_make_writable(s.last), "frame");
+  }
+  check(av_frame_copy(s.last, picture.frame), "frame");
+  check(av_frame_copy_props(s.last, picture.frame), "frame");
   check(avcodec_send_frame(s.codec, s.last), "encoding");
   s.drain();
 }
 
 void VideoEncoder::repeat(std::int64_t frame) {
   State& s = *state_;
+  if (s.vfr) {
+    if (s.last_start < 0) {
+      throw EncoderError("encoding: no frame to repeat");
+    }
+    s.end = frame + 1;
+    return;
+  }
+  if (s.reuse_packets) {
+    if (s.waiting.empty() && s.previous->buf == nullptr) {
+      throw EncoderError("encoding: no frame to repeat");
+    }
+    if (s.waiting.empty()) {
+      s.write_previous(frame);
+    } else {
+      ++s.waiting.back().second;
+    }
+    return;
+  }
   if (s.last->buf[0] == nullptr) {
     throw EncoderError("encoding: no frame to repeat");
   }
-  // The picture's buffer is shared, not copied; its slot gets a fresh one
-  // before it is written again (see convert).
   s.last->pts = frame;
   check(avcodec_send_frame(s.codec, s.last), "encoding");
   s.drain();
@@ -335,8 +626,12 @@ void VideoEncoder::repeat(std::int64_t frame) {
 
 void VideoEncoder::finish() {
   State& s = *state_;
+  if (s.vfr && s.last_start >= 0) {
+    s.durations[s.last_start] = s.end - s.last_start;
+  }
   check(avcodec_send_frame(s.codec, nullptr), "encoding");
   s.drain();
+  s.write_held();
   check(av_write_trailer(s.format), "writing the index");
   check(avio_closep(&s.format->pb), "closing the file");
 }

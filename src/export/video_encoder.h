@@ -20,10 +20,15 @@ class EncoderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether FFmpeg's libraries write their own messages to standard error
+// (with --verbose): encoder statistics, their words on an error.
+void show_ffmpeg_messages(bool shown);
+
 // The encoder for a container (by its file name) and background, or the
 // one given; raises EncoderError for a type FFmpeg cannot write, an
-// unknown encoder, alpha asked of a format without it, or a constant
-// quality asked of an encoder without one.
+// unknown encoder, one whose video the container cannot hold, alpha asked
+// of a format without it, or a constant quality asked of an encoder
+// without one or beyond its range.
 VideoChoice choose_video(const std::string& file_name, const std::optional<std::string>& codec,
                          bool transparent, std::optional<int> crf = std::nullopt);
 
@@ -32,8 +37,12 @@ struct VideoSettings {
   std::string path;       // where the bytes go (a temporary name beside it)
   VideoChoice choice;
   std::optional<int> crf;  // for encoders that have one
-  int fps = 30;
-  FrameSize size;  // rounded up to what the pixel format needs
+  FrameRate fps;           // exact: the stream's time base is one frame
+  FrameSize size;          // rounded up to what the pixel format needs
+  bool verbose = false;    // FFmpeg's own messages on standard error
+  // Variable frame rate: a repeat is no frame of its own; the frame before
+  // lasts until the next (time stamps stay in frames of `fps`).
+  bool vfr = false;
 };
 
 class VideoEncoder {
@@ -57,6 +66,7 @@ class VideoEncoder {
   void encode(Picture& picture, std::int64_t frame);
   // Encodes the picture of the frame before once more, as `frame`: for a
   // frame that shows the same as the one before, nothing is converted.
+  // At a variable frame rate the frame before lasts over `frame` instead.
   void repeat(std::int64_t frame);
   // Drains the encoder, writes the container's index and closes the file.
   void finish();

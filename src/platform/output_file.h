@@ -1,8 +1,10 @@
-// The operating system's part in writing output files: giving a finished
-// file its final name without replacing a file of that name, even one that
-// appears meanwhile; and the standard streams the exporter writes to.
+// The operating system's part in writing output files: making a file only
+// where no file stands, giving a finished file its final name without
+// replacing a file of that name, even one that appears meanwhile; and the
+// standard streams the exporter writes to.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 
 namespace davrinex::platform {
@@ -23,6 +25,18 @@ struct NewName {
 // and Windows give unsupported.
 NewName move_to_new_name(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// A file made by create_new_file: open for writing bytes, or nullptr and
+// the system's errno (EEXIST when something stands under the name).
+struct NewFile {
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+// Makes `path` as a new, empty file, only where nothing stands under it, not
+// even a link to nothing: O_EXCL on POSIX, _O_EXCL on Windows. The caller
+// closes the file.
+NewFile create_new_file(const std::filesystem::path& path);
+
 // Whether standard error goes to a terminal (on Windows, a console).
 bool stderr_is_terminal();
 
@@ -30,5 +44,10 @@ bool stderr_is_terminal();
 // a reader that closed its end of a pipe makes writes fail instead of
 // ending the process (POSIX).
 void use_stdout_for_bytes();
+
+// Makes a write beyond the process's file size limit (ulimit -f) fail with
+// EFBIG instead of ending the process (POSIX); nothing on Windows, which
+// has no such limit.
+void let_file_size_limit_fail_writes();
 
 }  // namespace davrinex::platform

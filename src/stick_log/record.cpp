@@ -96,11 +96,9 @@ std::int32_t scale_and_limit(std::int32_t value, Channel channel) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -110, 110));
 }
 
-StickPositions decode_record(std::string_view line, const ChannelMapping& mapping,
-                             const StickPositions& current, char separator) {
-  if (line.empty()) {
-    return current;
-  }
+std::array<std::int32_t, kChannelCount> record_numbers(std::string_view line,
+                                                       const ChannelMapping& mapping,
+                                                       char separator) {
   // Selector item k stands for field k + 1; nothing selected (-1) reads field 0.
   std::array<std::int64_t, kChannelCount> column{};
   for (std::size_t c = 0; c < kChannelCount; ++c) {
@@ -124,12 +122,40 @@ StickPositions decode_record(std::string_view line, const ChannelMapping& mappin
     start = end + 1;
   }
 
+  std::array<std::int32_t, kChannelCount> numbers{};
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    numbers[c] = convert_number(text[c]);
+  }
+  return numbers;
+}
+
+StickPositions decode_record(std::string_view line, const ChannelMapping& mapping,
+                             const StickPositions& current, char separator) {
+  if (line.empty()) {
+    return current;
+  }
+  const std::array<std::int32_t, kChannelCount> numbers = record_numbers(line, mapping, separator);
   StickPositions values{};
   for (std::size_t c = 0; c < kChannelCount; ++c) {
-    const std::int32_t v = scale_and_limit(convert_number(text[c]), static_cast<Channel>(c));
+    const std::int32_t v = scale_and_limit(numbers[c], static_cast<Channel>(c));
     values[c] = mapping.reversed[c] ? -v : v;
   }
   return values;
+}
+
+std::int32_t scale_to_range(std::int32_t value, std::int32_t low, std::int32_t high) {
+  if (high <= low) {
+    return 0;
+  }
+  const std::int64_t v = std::clamp<std::int64_t>(value, low, high);
+  // (2v - low - high) / (high - low) x 110, in exact integers.
+  const std::int64_t numerator = (2 * v - low - high) * 110;
+  const std::int64_t denominator = std::int64_t{high} - low;
+  // The nearest whole number, a half away from 0.
+  const std::int64_t magnitude =
+      (2 * (numerator < 0 ? -numerator : numerator) + denominator) / (2 * denominator);
+  const std::int64_t rounded = numerator < 0 ? -magnitude : magnitude;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(rounded, -110, 110));
 }
 
 }  // namespace davrinex

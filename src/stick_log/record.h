@@ -43,4 +43,18 @@ std::int32_t scale_and_limit(std::int32_t value, Channel channel);
 StickPositions decode_record(std::string_view line, const ChannelMapping& mapping,
                              const StickPositions& current, char separator = ';');
 
+// The numbers of a record line's mapped fields as convert_number reads
+// them, before any scaling or reversing, in the order roll, nick, yaw, gas;
+// the fields are chosen as decode_record chooses them.
+std::array<std::int32_t, kChannelCount> record_numbers(std::string_view line,
+                                                       const ChannelMapping& mapping,
+                                                       char separator = ';');
+
+// A stick deflection for a value between the two ends of its travel:
+// `low` gives -110, `high` 110 (low < high), straight between them and
+// rounded to the nearest whole number, a half away from 0; values beyond
+// an end give that end. Beside scale_and_limit, the window's scale, for
+// logs whose sticks have ranges of their own.
+std::int32_t scale_to_range(std::int32_t value, std::int32_t low, std::int32_t high);
+
 }  // namespace davrinex

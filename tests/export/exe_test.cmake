@@ -1,7 +1,7 @@
 # Runs davrinex-export.exe (under the emulator, Wine) on a log: a PNG
 # sequence of one second at 10 fps, then the same as raw frames on standard
-# output, and checks the files and the byte count; video and --onto are
-# usage errors there.
+# output, and checks the files and the byte count; the looks that need cairo,
+# video and --onto are usage errors there.
 #   cmake -DEXE=... -DEMULATOR="env;...;wine" -DLOG=... -DWORK=... -P exe_test.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -37,6 +37,15 @@ execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" -o "${WORK}/a.mp4" -q
 if(NOT status EQUAL 1 OR NOT errors MATCHES "this build writes no video")
   message(FATAL_ERROR "video: exit ${status}: ${errors}")
 endif()
+
+# The looks drawn with cairo are not in this build: a usage error says so.
+foreach(option "--style;sticks" "--width;1000")
+  execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" -o "${WORK}/g_%02d.png" ${option} -q
+                  RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 1 OR NOT errors MATCHES "draws only the window's look at whole scales")
+    message(FATAL_ERROR "${option}: exit ${status}: ${errors}")
+  endif()
+endforeach()
 
 # Compositing onto a video needs FFmpeg's libraries, which this build has
 # not: a usage error that says so, and no file.

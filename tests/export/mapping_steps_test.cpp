@@ -90,7 +90,9 @@ TEST(Overrides, ANameWinsOverAnIndexAndAnUnknownColumnIsAnError) {
       resolve(registry, "Time;Roll;Nick;Gas;Yaw", overrides);
       ADD_FAILURE() << "no error for \"" << bad << '"';
     } catch (const MappingError& error) {
-      EXPECT_EQ(std::string(error.what()), "no column \"" + bad + "\" for yaw in the header");
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("no column \"" + bad + "\" for yaw in the header; ", 0), 0u)
+          << message;
     }
   }
 }
@@ -110,13 +112,13 @@ TEST(DefaultChannels, ApplyOnlyWithoutASavedMappingAndYieldToOverrides) {
     bool applied;
   };
   const Case cases[] = {
-      {"nothing saved", {}, radio, {}, {2, 3, 5, 4}, {false, false, false, false}, true},
+      {"nothing saved", {}, radio, {}, {2, 3, 5, 4}, {true, false, false, false}, true},
       {"semicolon header",
        {},
        "Date;Time;CH1(us);CH2(us);CH3(us);CH4(us)",
        {},
        {1, 2, 4, 3},
-       {false, false, false, false},
+       {true, false, false, false},
        true},
       {"CH4(us) missing",
        {},
@@ -146,7 +148,7 @@ TEST(DefaultChannels, ApplyOnlyWithoutASavedMappingAndYieldToOverrides) {
        {0, 0, 0, 0},
        {false, false, false, true},
        false},
-      {"an override", {}, radio, "Rud", {2, 3, 1, 4}, {false, false, false, false}, true},
+      {"an override", {}, radio, "Rud", {2, 3, 1, 4}, {true, false, false, false}, true},
   };
   for (const Case& c : cases) {
     MemoryRegistry registry;
@@ -218,9 +220,47 @@ TEST(Overrides, AnUnknownColumnKeepsTheWarningsOfTheSavedMapping) {
     resolve_mapping(Split_header("Time;Roll;Nick;Gas;Yaw"), steps);
     ADD_FAILURE() << "no error";
   } catch (const MappingError& error) {
-    EXPECT_STREQ(error.what(), "no column \"Throttle\" for gas in the header");
+    EXPECT_EQ(std::string(error.what()),
+              "no column \"Throttle\" for gas in the header; the columns are 0 Roll, 1 Nick, 2 "
+              "Gas, 3 Yaw");
     EXPECT_EQ(error.notes().unreadable,
               (std::vector<std::string>{"Invalid data type for 'roll_pos'"}));
+  }
+}
+
+// A column that is not in the header is answered with the closest names
+// and every column with its index.
+TEST(Overrides, AnUnknownColumnListsTheColumnsAndTheClosestNames) {
+  const std::string radio = "Date,Time,Rud,Ele,Thr,Ail,CH1(us),CH2(us),CH10(us),TxBat(V)";
+  struct Case {
+    std::string column;
+    std::vector<std::string> closest;
+  };
+  const Case cases[] = {
+      {"CH1", {"CH1(us)", "CH10(us)"}},
+      {"ch2(US)", {"CH2(us)"}},
+      {"Throttle", {"Thr"}},
+      {"Aileron", {"Ail"}},
+      {"TxBat", {"TxBat(V)"}},
+      {"Tme", {"Time"}},
+      {"Gas", {}},
+      {"42", {}},
+  };
+  const HeaderColumns header = Split_header(radio);
+  for (const Case& c : cases) {
+    EXPECT_EQ(closest_names(header.names, c.column), c.closest) << c.column;
+  }
+  MemoryRegistry registry;
+  MappingOverrides overrides;
+  overrides.columns[static_cast<std::size_t>(Channel::roll)] = "CH1";
+  try {
+    resolve(registry, radio, overrides);
+    ADD_FAILURE() << "no error";
+  } catch (const MappingError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "no column \"CH1\" for roll in the header; did you mean \"CH1(us)\" or \"CH10(us)\"? "
+              "The columns are 0 Time, 1 Rud, 2 Ele, 3 Thr, 4 Ail, 5 CH1(us), 6 CH2(us), 7 "
+              "CH10(us), 8 TxBat(V)");
   }
 }
 

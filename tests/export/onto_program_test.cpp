@@ -99,7 +99,19 @@ class OntoTest : public ::testing::Test {
   // Nothing under the output's name, nor its temporary file.
   void expect_no_output(const std::string& name) {
     EXPECT_FALSE(fs::exists(dir_ / name)) << name;
-    EXPECT_FALSE(fs::exists(dir_ / ("." + name + ".part"))) << name;
+    EXPECT_EQ(temporary_files(name), std::vector<fs::path>{}) << name;
+  }
+
+  // The temporary files of output `name` in the folder: .NAME.TAG.part.
+  std::vector<fs::path> temporary_files(const std::string& name) const {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      const std::string file = entry.path().filename().string();
+      if (file.starts_with("." + name + ".") && file.ends_with(".part")) {
+        found.push_back(entry.path());
+      }
+    }
+    return found;
   }
 
   fs::path dir_;
@@ -153,7 +165,7 @@ TEST_P(OntoOffsets, EachFrameShowsTheRecordInForceAtItsTimePlusTheOffset) {
       run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --position 0,120") + kMapping +
           " --offset " + c.offset);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(fs::exists(dir_ / ".out.mp4.part"));
+  EXPECT_EQ(temporary_files("out.mp4"), std::vector<fs::path>{});
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
   ASSERT_EQ(out.frames.size(), in.frames.size());
@@ -233,6 +245,9 @@ TEST_F(OntoTest, UsageErrorsOfTheOptions) {
       {"short.csv --onto dvr.mp4 -o out.mp4 --position middle", "--position"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --size 0", "--size"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --opacity 1.5", "--opacity"},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --style sticks",
+       "--style sticks: --onto draws the window's look, sized with --size"},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --width 800", "--width: --onto draws"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --margin -3", "--margin"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --fps 60", "--fps"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --size 6000", "--size gives an overlay of 6000"},
@@ -363,10 +378,10 @@ TEST_F(OntoTest, AnInterruptedCompositeLeavesNoFile) {
     std::_Exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(dir_ / ".out.mp4.part") && std::chrono::steady_clock::now() < deadline) {
+  while (temporary_files("out.mp4").empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(fs::exists(dir_ / ".out.mp4.part"));
+  ASSERT_EQ(temporary_files("out.mp4").size(), 1u);
   ::kill(child, SIGINT);
   int raw = 0;
   ASSERT_EQ(::waitpid(child, &raw, 0), child);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "export/frame_rate.h"
 #include "export/sampling.h"
 #include "export/time_arg.h"
 #include "export/timeline.h"
@@ -196,6 +197,85 @@ TEST(ParseTime, TakesTheReadOutsFormAndSeconds) {
   for (const auto& [text, ms] : cases) {
     EXPECT_EQ(parse_time_ms(text), ms) << '"' << text << '"';
   }
+}
+
+// Why a text is no time: the message tells the form, the size or the
+// seconds apart.
+TEST(ParseTime, SaysWhyATextIsNoTime) {
+  const std::pair<std::string_view, TimeProblem> cases[] = {
+      {"75.3", TimeProblem::none},
+      {"1099511627776", TimeProblem::none},
+      {"1099511627777", TimeProblem::too_large},
+      {"99999999999999", TimeProblem::too_large},
+      {"99999999999999.5", TimeProblem::too_large},
+      {"99999999999999:00", TimeProblem::too_large},
+      {"01:99999999999999", TimeProblem::too_large},
+      {"01:75", TimeProblem::seconds_beyond},
+      {"1:60,0", TimeProblem::seconds_beyond},
+      {"soon", TimeProblem::no_time},
+      {"99999999999999x", TimeProblem::no_time},
+      {"1:2:3", TimeProblem::no_time},
+      {"", TimeProblem::no_time},
+  };
+  for (const auto& [text, problem] : cases) {
+    EXPECT_EQ(time_problem(text), problem) << '"' << text << '"';
+  }
+}
+
+TEST(ParseFrameRate, TakesWholeDecimalAndFractionalRates) {
+  const std::pair<std::string_view, std::optional<FrameRate>> cases[] = {
+      {"30", FrameRate{30, 1}},
+      {"1", FrameRate{1, 1}},
+      {"1000", FrameRate{1000, 1}},
+      {"60000/1001", FrameRate{60000, 1001}},
+      {"30000/1001", FrameRate{30000, 1001}},
+      {"120/2", FrameRate{60, 1}},
+      {"2997/50", FrameRate{2997, 50}},
+      // The video rates N x 1000/1001 by the decimals they are known by.
+      {"59.94", FrameRate{60000, 1001}},
+      {"29.97", FrameRate{30000, 1001}},
+      {"23.976", FrameRate{24000, 1001}},
+      {"119.88", FrameRate{120000, 1001}},
+      {"59,94", FrameRate{60000, 1001}},
+      // Other decimals as they are.
+      {"12.5", FrameRate{25, 2}},
+      {"25.0", FrameRate{25, 1}},
+      {"30.00", FrameRate{30, 1}},
+      {"59.9", FrameRate{599, 10}},
+      {"59.940", FrameRate{60000, 1001}},
+      {"0", std::nullopt},
+      {"0.5", std::nullopt},
+      {"1001", std::nullopt},
+      {"1000.001", std::nullopt},
+      {"1/0", std::nullopt},
+      {"0/5", std::nullopt},
+      {"60000/", std::nullopt},
+      {"-30", std::nullopt},
+      {"+30", std::nullopt},
+      {"30fps", std::nullopt},
+      {"59.9401", std::nullopt},
+      {"2000000/2000", std::nullopt},
+      {"", std::nullopt},
+      {".5", std::nullopt},
+  };
+  for (const auto& [text, rate] : cases) {
+    EXPECT_EQ(parse_frame_rate(text), rate) << '"' << text << '"';
+  }
+  EXPECT_EQ(frame_rate_text({60000, 1001}), "60000/1001");
+  EXPECT_EQ(frame_rate_text(30), "30");
+}
+
+// At 60000/1001 frames per second, frame k shows exactly k x 1001/60
+// milliseconds in: 1001 ms after 60 frames, never drifting.
+TEST(FrameClock, AFractionalRateIsExact) {
+  const FrameClock clock{0, 180'000, FrameRate{60000, 1001}};
+  EXPECT_EQ(clock.frame_count(), 10790);  // frame 10789 at 179 998.3 ms
+  EXPECT_EQ(clock.frame_ms(60), 1001.0);
+  EXPECT_EQ(clock.frame_ms(60 * 1000), 1'001'000.0);
+  EXPECT_DOUBLE_EQ(clock.frame_ms(1), 1001.0 / 60);
+  const FrameClock late{500, 1500, FrameRate{30000, 1001}};
+  EXPECT_EQ(late.frame_count(), 30);  // 500 + 29 x 33.37 = 1467.7 ms
+  EXPECT_EQ(late.frame_ms(30), 500 + 1001.0);
 }
 
 }  // namespace

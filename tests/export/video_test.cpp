@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +96,41 @@ Decoded decode_video(const fs::path& file, const char* decoder = nullptr) {
   return result;
 }
 
+struct Packet {
+  std::int64_t pts = 0;
+  std::int64_t duration = 0;
+  bool key = false;
+  std::vector<std::uint8_t> data;
+};
+
+// The packets of the file's first video stream as they are stored, with
+// their time stamps in frames of `fps`.
+std::vector<Packet> read_packets(const fs::path& file, int fps) {
+  std::vector<Packet> packets;
+  AVFormatContext* format = nullptr;
+  EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
+  if (format == nullptr) {
+    return packets;
+  }
+  avformat_find_stream_info(format, nullptr);
+  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const AVRational frames{1, fps};
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(format, packet) == 0) {
+    if (packet->stream_index == stream) {
+      const AVRational base = format->streams[stream]->time_base;
+      packets.push_back({av_rescale_q(packet->pts, base, frames),
+                         av_rescale_q(packet->duration, base, frames),
+                         (packet->flags & AV_PKT_FLAG_KEY) != 0,
+                         {packet->data, packet->data + packet->size}});
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&format);
+  return packets;
+}
+
 class VideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,6 +146,8 @@ class VideoTest : public ::testing::Test {
   int render(Options options) {
     options.inputs = {(dir_ / "log.csv").string()};
     options.quiet = true;
+    // Each axis its own column: nothing to warn of.
+    options.overrides.columns = {"0", "1", "2", "3"};
     std::ostringstream out;
     std::ostringstream err;
     const std::atomic<bool> stop{false};
@@ -124,7 +163,7 @@ class VideoTest : public ::testing::Test {
     MemorySource source(kLog);
     const std::size_t records = static_cast<std::size_t>(Load_log(source, store)) - 1;
     ChannelMapping mapping;
-    mapping.selector_index = {0, 0, 0, 0};  // no saved mapping: the first column
+    mapping.selector_index = {0, 1, 2, 3};
     const auto decoded = decode_records(store, records, mapping);
     const Timeline timeline = Timeline::uniform(records, options.period_ms);
     const FrameClock clock{0, timeline.end_ms(), options.fps};
@@ -213,7 +252,272 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
     EXPECT_EQ(decoded.pixel_format, c.pixel_format) << c.file;
     EXPECT_EQ(decoded.size, c.size) << c.file;
     EXPECT_EQ(decoded.frames.size(), 2u) << c.file;
-    EXPECT_FALSE(fs::exists(dir_ / ("." + c.file + ".part"))) << c.file;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      EXPECT_NE(entry.path().extension(), ".part") << c.file;  // no temporary file left
+    }
+  }
+}
+
+// What a file says of its first video stream and frames, and the frames
+// converted to RGBA as its tags say: matrix and range of each frame.
+struct Tagged {
+  AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+  AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+  AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  AVRational rate{0, 1};          // the stream's frame rate
+  AVRational time_base{0, 1};     // of the stream
+  std::vector<std::int64_t> pts;  // of each frame, in the time base
+  std::vector<RgbaFrame> frames;
+};
+
+Tagged decode_with_tags(const fs::path& file, const char* decoder = nullptr) {
+  Tagged result;
+  AVFormatContext* format = nullptr;
+  EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
+  if (format == nullptr) {
+    return result;
+  }
+  avformat_find_stream_info(format, nullptr);
+  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  result.rate = format->streams[stream]->r_frame_rate;
+  result.time_base = format->streams[stream]->time_base;
+  const AVCodecParameters* parameters = format->streams[stream]->codecpar;
+  const AVCodec* codec = decoder != nullptr ? avcodec_find_decoder_by_name(decoder)
+                                            : avcodec_find_decoder(parameters->codec_id);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(context, parameters);
+  EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  const auto receive = [&] {
+    while (avcodec_receive_frame(context, frame) == 0) {
+      result.matrix = frame->colorspace;
+      result.primaries = frame->color_primaries;
+      result.transfer = frame->color_trc;
+      result.range = frame->color_range;
+      result.pts.push_back(frame->best_effort_timestamp);
+      SwsContext* scaler = sws_getContext(
+          frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+          frame->height, AV_PIX_FMT_RGBA, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+      const int* matrix = sws_getCoefficients(
+          frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+      sws_setColorspaceDetails(scaler, matrix, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+                               sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+      RgbaFrame rgba({frame->width, frame->height});
+      std::uint8_t* planes[1] = {rgba.data()};
+      const int strides[1] = {static_cast<int>(rgba.stride())};
+      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+      sws_freeContext(scaler);
+      result.frames.push_back(std::move(rgba));
+    }
+  };
+  while (av_read_frame(format, packet) == 0) {
+    if (packet->stream_index == stream) {
+      avcodec_send_packet(context, packet);
+      receive();
+    }
+    av_packet_unref(packet);
+  }
+  avcodec_send_packet(context, nullptr);
+  receive();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&context);
+  avformat_close_input(&format);
+  return result;
+}
+
+// The mean difference of the colour channels between a decoded frame and
+// the RGB frame it was made from, over the opaque pixels whose neighbours
+// all have their colour (where halved colour planes keep it whole and a
+// lossy encoder has little to lose).
+double mean_difference(const RgbaFrame& decoded, const RgbaFrame& made) {
+  const FrameSize size = made.size();
+  const auto at = [](const RgbaFrame& frame, int x, int y) {
+    return frame.data() + (static_cast<std::size_t>(y) * frame.size().width + x) * 4;
+  };
+  double sum = 0;
+  std::size_t count = 0;
+  for (int y = 2; y + 2 < size.height; ++y) {
+    for (int x = 2; x + 2 < size.width; ++x) {
+      const std::uint8_t* p = at(made, x, y);
+      bool flat = p[3] == 255;
+      for (int dy = -2; dy <= 2 && flat; ++dy) {
+        for (int dx = -2; dx <= 2 && flat; ++dx) {
+          flat = std::memcmp(at(made, x + dx, y + dy), p, 4) == 0;
+        }
+      }
+      if (!flat) {
+        continue;
+      }
+      const std::uint8_t* q = at(decoded, x, y);
+      for (int c = 0; c < 3; ++c) {
+        sum += std::abs(int{q[c]} - int{p[c]});
+        ++count;
+      }
+    }
+  }
+  return count == 0 ? 0 : sum / static_cast<double>(count);
+}
+
+// Every video of luma and colour planes is converted with the BT.709
+// matrix and tagged so (matrix, primaries, transfer, limited range): read
+// back as its tags say, its colours are those of the RGB frames.
+TEST_F(VideoTest, EveryYuvVideoIsBt709AndTaggedSo) {
+  struct Case {
+    std::string file;
+    Background background;
+    const char* decoder = nullptr;
+  };
+  const Case cases[] = {
+      {"green.mp4", {BackgroundKind::colour, {0, 192, 0}}},
+      {"red.mp4", {BackgroundKind::colour, {205, 63, 56}}},
+      {"picture.mp4", {}},
+      {"green.webm", {BackgroundKind::colour, {0, 192, 0}}},
+      {"picture.mov", {}},
+      {"red.mov", {BackgroundKind::colour, {205, 63, 56}}},
+      {"alpha.webm", {BackgroundKind::transparent, {}}, "libvpx-vp9"},
+      {"alpha.mov", {BackgroundKind::transparent, {}}},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.output = (dir_ / c.file).string();
+    options.fps = 10;
+    options.background = c.background;
+    ASSERT_EQ(render(options), 0) << c.file;
+    const Tagged decoded = decode_with_tags(options.output, c.decoder);
+    EXPECT_EQ(decoded.matrix, AVCOL_SPC_BT709) << c.file;
+    EXPECT_EQ(decoded.primaries, AVCOL_PRI_BT709) << c.file;
+    EXPECT_EQ(decoded.transfer, AVCOL_TRC_BT709) << c.file;
+    EXPECT_EQ(decoded.range, AVCOL_RANGE_MPEG) << c.file;
+    ASSERT_FALSE(decoded.frames.empty()) << c.file;
+    const std::vector<RgbaFrame> frames = expected(options, decoded.frames[0].size());
+    ASSERT_EQ(decoded.frames.size(), frames.size()) << c.file;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      EXPECT_LE(mean_difference(decoded.frames[k], frames[k]), 2.0) << c.file << ", frame " << k;
+    }
+    if (c.background.kind == BackgroundKind::colour) {
+      const std::uint8_t* corner = decoded.frames[0].data();
+      for (int channel = 0; channel < 3; ++channel) {
+        const std::uint8_t want = channel == 0   ? c.background.colour.r
+                                  : channel == 1 ? c.background.colour.g
+                                                 : c.background.colour.b;
+        EXPECT_NEAR(corner[channel], want, 3) << c.file << ", channel " << channel;
+      }
+    }
+  }
+}
+
+// A rate of 60000/1001 is written as it is: MP4 and QuickTime keep it
+// exactly, frame k at k x 1001/60000 s; Matroska keeps each frame's time to
+// the millisecond, which is all its time stamps hold.
+TEST_F(VideoTest, AFractionalRateIsWrittenExactly) {
+  for (const std::string file : {"a.mp4", "a.mov", "a.mkv", "a.webm"}) {
+    Options options;
+    options.output = (dir_ / file).string();
+    options.fps = FrameRate{60000, 1001};
+    ASSERT_EQ(render(options), 0) << file;
+    const Tagged decoded = decode_with_tags(options.output);
+    ASSERT_EQ(decoded.pts.size(), 24u) << file;  // 400 ms at 59.94 fps
+    const bool exact = file == "a.mp4" || file == "a.mov";
+    if (exact) {
+      EXPECT_EQ(av_cmp_q(decoded.rate, AVRational{60000, 1001}), 0)
+          << file << ": " << decoded.rate.num << "/" << decoded.rate.den;
+    }
+    for (std::size_t k = 0; k < decoded.pts.size(); ++k) {
+      const AVRational time =
+          av_mul_q(AVRational{static_cast<int>(decoded.pts[k]), 1}, decoded.time_base);
+      const AVRational want{static_cast<int>(k) * 1001, 60000};
+      if (exact) {
+        EXPECT_EQ(av_cmp_q(time, want), 0) << file << ", frame " << k;
+      } else {
+        EXPECT_NEAR(av_q2d(time), av_q2d(want), 0.0005) << file << ", frame " << k;
+      }
+    }
+  }
+}
+
+// Encoders that code each frame alone write a repeated frame as the packet
+// before once more, at its own time, and it decodes as the frame it repeats.
+TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
+  struct Case {
+    std::string file;
+    std::optional<std::string> codec;
+    Background background;
+  };
+  const Case cases[] = {
+      {"a.mov", {}, {}},                                 // ProRes 4444
+      {"b.mov", {}, {BackgroundKind::transparent, {}}},  // with alpha
+      {"c.mkv", {}, {}},                                 // FFV1
+      {"d.mov", std::string("png"), {BackgroundKind::transparent, {}}},
+  };
+  for (const Case& c : cases) {
+    for (const int jobs : {1, 4}) {
+      Options options;
+      options.output = (dir_ / c.file).string();
+      options.force = true;
+      options.fps = 60;  // six frames a record
+      options.codec = c.codec;
+      options.background = c.background;
+      options.jobs = jobs;
+      ASSERT_EQ(render(options), 0) << c.file;
+      const std::vector<Packet> packets = read_packets(options.output, static_cast<int>(options.fps.num));
+      ASSERT_EQ(packets.size(), 24u) << c.file;
+      for (std::size_t k = 0; k < packets.size(); ++k) {
+        const Packet& p = packets[k];
+        EXPECT_EQ(p.pts, static_cast<std::int64_t>(k)) << c.file << ", packet " << k;
+        EXPECT_TRUE(p.key) << c.file << ", packet " << k;
+        const Packet& first = packets[k / 6 * 6];  // the first frame of its record
+        EXPECT_EQ(p.data, first.data) << c.file << ", packet " << k;
+        if (k % 6 == 0 && k > 0) {
+          EXPECT_NE(p.data, packets[k - 1].data) << c.file << ", packet " << k;
+        }
+      }
+      const Decoded decoded = decode_video(options.output);
+      ASSERT_EQ(decoded.frames.size(), 24u) << c.file;
+      for (std::size_t k = 0; k < decoded.frames.size(); ++k) {
+        const RgbaFrame& a = decoded.frames[k];
+        const RgbaFrame& b = decoded.frames[k / 6 * 6];
+        EXPECT_TRUE(std::equal(a.data(), a.data() + a.size_bytes(), b.data()))
+            << c.file << ", frame " << k;
+      }
+    }
+  }
+}
+
+// At a variable frame rate each distinct frame is written once, at its own
+// start, and the video lasts as long as at the constant rate.
+TEST_F(VideoTest, VariableFrameRateWritesEachDistinctFrameOnceAtItsStart) {
+  // Four records, the second and third alike: three distinct frames.
+  std::ofstream(dir_ / "log.csv", std::ios::binary)
+      << "Time;Roll;Nick;Yaw;Gas\r\n0;1500;1500;1500;440\r\n1;2000;1000;1500;900\r\n"
+         "2;2000;1000;1500;900\r\n3;1000;2000;1800;1200\r\n";
+  for (const char* file : {"a.mp4", "b.webm", "c.mov", "d.mkv"}) {
+    for (const int jobs : {1, 4}) {
+      Options options;
+      options.output = (dir_ / file).string();
+      options.force = true;
+      options.fps = 60;
+      options.vfr = true;
+      options.jobs = jobs;
+      ASSERT_EQ(render(options), 0) << file;
+      std::vector<Packet> packets = read_packets(options.output, static_cast<int>(options.fps.num));
+      std::sort(packets.begin(), packets.end(),
+                [](const Packet& a, const Packet& b) { return a.pts < b.pts; });
+      std::vector<std::int64_t> starts;
+      for (const Packet& p : packets) {
+        starts.push_back(p.pts);
+      }
+      EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 6, 18})) << file;
+      AVFormatContext* format = nullptr;
+      ASSERT_EQ(avformat_open_input(&format, options.output.c_str(), nullptr, nullptr), 0);
+      avformat_find_stream_info(format, nullptr);
+      EXPECT_EQ(av_rescale(format->duration, options.fps.num, AV_TIME_BASE), 24) << file;
+      avformat_close_input(&format);
+      const Decoded decoded = decode_video(options.output);
+      EXPECT_EQ(decoded.frames.size(), 3u) << file;
+    }
   }
 }
 

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 enum class SystemHeader {
   standard,  // the C++ standard library, or the compiler's own headers
   qt,        // the Qt toolkit
-  library,   // the exporter's libraries: FFmpeg, libspng, zlib, CLI11
+  library,   // the exporter's libraries: FFmpeg, libspng, zlib, CLI11, cairo
   os,        // an operating system's headers (POSIX, Windows, X11)
 };
 
@@ -27,8 +27,9 @@ SystemHeader kind_of(std::string_view header) {
   if (!header.empty() && header[0] == 'Q') {
     return SystemHeader::qt;
   }
-  static constexpr std::string_view kLibraries[] = {
-      "libavcodec/", "libavformat/", "libavutil/", "libswscale/", "spng.h", "zlib.h", "CLI/"};
+  static constexpr std::string_view kLibraries[] = {"libavcodec/", "libavformat/", "libavutil/",
+                                                    "libswscale/", "spng.h",       "zlib.h",
+                                                    "CLI/",        "cairo.h"};
   if (std::any_of(std::begin(kLibraries), std::end(kLibraries),
                   [&](std::string_view prefix) { return header.starts_with(prefix); })) {
     return SystemHeader::library;
@@ -59,6 +60,8 @@ const std::vector<Rule>& house_rules() {
   static const std::vector<Rule> rules = {
       {"stick_log/", {"stick_log/"}, {standard}},
       {"presentation/", {"presentation/"}, {standard}},
+      // Our artwork, drawn at any scale into the presentation's bitmaps.
+      {"artwork/", {"artwork/", "presentation/"}, {standard}},
       {"text/", {"text/"}, {standard}},
       // The operating system's file input, regional settings and settings
       // stores.
@@ -77,7 +80,7 @@ const std::vector<Rule>& house_rules() {
       // PNG, FFmpeg and command-line libraries beside them; the operating
       // system is reached through the platform.
       {"export/",
-       {"export/", "stick_log/", "presentation/", "settings/", "platform/", "assets.h"},
+       {"export/", "stick_log/", "presentation/", "artwork/", "settings/", "platform/", "assets.h"},
        {standard, library}},
       {"Unit1.",
        {"Unit1.h", "ui/", "settings/", "stick_log/", "presentation/", "platform/", "assets.h"},
@@ -189,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"export/video_encoder.cpp", "libavcodec/avcodec.h", false, true},
                     Case{"export/png_image_zlib.cpp", "zlib.h", false, true},
                     Case{"export/options.cpp", "CLI/CLI.hpp", false, true},
+                    Case{"export/sticks_style.cpp", "cairo.h", false, true},
+                    Case{"export/frame_drawer.cpp", "artwork/transmitter.h", true, true},
+                    Case{"artwork/transmitter.cpp", "presentation/bitmap.h", true, true},
+                    Case{"artwork/transmitter.cpp", "export/values.h", true, false},
+                    Case{"presentation/stick_view.cpp", "artwork/canvas.h", true, false},
+                    Case{"ui/controls.cpp", "cairo.h", false, false},
                     Case{"platform/output_file_posix.cpp", "unistd.h", false, true},
                     Case{"ui/controls.cpp", "zlib.h", false, false},
                     Case{"qt/form_window.cpp", "libavcodec/avcodec.h", false, false},

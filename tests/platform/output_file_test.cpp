@@ -1,11 +1,13 @@
-// Output files on POSIX: a finished file takes its final name only where
-// nothing stands under it, and the new name is its only one.
+// Output files on POSIX: a file is made only where nothing stands under its
+// name; a finished file takes its final name only where nothing stands
+// under it, and the new name is its only one.
 #include "platform/output_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,6 +70,35 @@ TEST(MoveToNewName, MovesOnlyWhereNothingStandsUnderTheName) {
       EXPECT_EQ(contents(to), c.existing) << c.name;
     }
   }
+  fs::remove_all(dir);
+}
+
+TEST(CreateNewFile, MakesAFileOnlyWhereNothingStandsUnderTheName) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("davrinex-create-new-file-test-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  std::ofstream(dir / "mine", std::ios::binary) << "mine";
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  struct Case {
+    const char* name;  // in the scratch folder
+    int error;         // 0: made
+  };
+  const Case cases[] = {
+      {"new", 0}, {"mine", EEXIST}, {"folder", EEXIST}, {"dangling", EEXIST}, {"missing/x", ENOENT},
+  };
+  for (const Case& c : cases) {
+    const NewFile made = create_new_file(dir / c.name);
+    EXPECT_EQ(made.error, c.error) << c.name;
+    EXPECT_EQ(made.file != nullptr, c.error == 0) << c.name;
+    if (made.file != nullptr) {
+      EXPECT_GE(std::fputs("bytes", made.file), 0) << c.name;
+      EXPECT_EQ(std::fclose(made.file), 0) << c.name;
+      EXPECT_EQ(contents(dir / c.name), "bytes") << c.name;
+    }
+  }
+  EXPECT_EQ(contents(dir / "mine"), "mine");
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
   fs::remove_all(dir);
 }
 

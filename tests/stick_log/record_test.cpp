@@ -247,3 +247,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace davrinex
+
+namespace davrinex {
+namespace {
+
+// A range's ends give full travel, its middle the centre, values beyond an
+// end that end; halves round away from 0, so both directions match.
+TEST(ScaleToRange, RunsStraightFromEndToEndAndClampsBeyond) {
+  struct Case {
+    std::int32_t value, low, high, deflection;
+  };
+  const Case cases[] = {
+      {988, 988, 2012, -110},   {2012, 988, 2012, 110},
+      {1500, 988, 2012, 0},     {900, 988, 2012, -110},
+      {2100, 988, 2012, 110},   {1756, 988, 2012, 55},
+      {1244, 988, 2012, -55},   {-1024, -1024, 1024, -110},
+      {1024, -1024, 1024, 110}, {0, -1024, 1024, 0},
+      {512, -1024, 1024, 55},   {-512, -1024, 1024, -55},
+      {5, 0, 20, -55},          {15, 0, 20, 55},
+      {1, 0, 4, -55},           {kMin, -1024, 1024, -110},
+      {kMax, -1024, 1024, 110}, {kMax, kMin, kMax, 110},
+      {1500, 2012, 988, 0},  // no travel: the centre
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scale_to_range(c.value, c.low, c.high), c.deflection)
+        << c.value << " in " << c.low << ":" << c.high;
+  }
+}
+
+// The numbers decode_record scales, read from the same fields.
+TEST(RecordNumbers, AreTheMappedFieldsBeforeScaling) {
+  ChannelMapping mapping;
+  mapping.selector_index = {2, -1, 0, 2};
+  mapping.reversed = {true, true, false, false};
+  EXPECT_EQ(record_numbers("7,-1024,x,2012", mapping, ','),
+            (std::array<std::int32_t, kChannelCount>{2012, 7, -1024, 2012}));
+  EXPECT_EQ(record_numbers("7;-1024", mapping),
+            (std::array<std::int32_t, kChannelCount>{0, 7, -1024, 0}));
+}
+
+}  // namespace
+}  // namespace davrinex

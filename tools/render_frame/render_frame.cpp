@@ -9,8 +9,8 @@
 #include <string>
 
 #include "assets.h"
-#include "lib_draw/canvas.h"
-#include "lib_draw/font.h"
+#include "artwork/canvas.h"
+#include "artwork/font.h"
 #include "lib_draw/png.h"
 #include "presentation/bitmap.h"
 #include "presentation/bmp.h"

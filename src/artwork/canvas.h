@@ -1,7 +1,10 @@
 // A picture under construction: colours kept as doubles so that layers of
 // shading add up without rounding, shapes anti-aliased by supersampling.
 // Only plain arithmetic and square roots are used, so every run gives the
-// same pixels. Turning the result into a file is left to the caller.
+// same pixels. Shapes are given in units of the drawing, which a canvas
+// stores at any number of pixels per unit (its scale), so that one drawing
+// comes out sharp at every size; at scale 1 a unit is a pixel. Turning the
+// result into a file is left to the caller.
 #pragma once
 
 #include <algorithm>
@@ -40,7 +43,7 @@ inline double clamp01(double v) {
 // 0 below edge0, 1 above edge1, a smooth cubic step between.
 double smoothstep(double edge0, double edge1, double v);
 
-// Pixel columns left..right-1 and rows top..bottom-1.
+// Columns left..right-1 and rows top..bottom-1 (of units or pixels).
 struct Box {
   int left = 0;
   int top = 0;
@@ -50,10 +53,17 @@ struct Box {
 
 class Canvas {
  public:
-  Canvas(int width, int height, Colour fill);
+  // A drawing of width x height units at `scale` pixels per unit (above
+  // 0): the pixels cover it, the last column and row cut where the scale
+  // gives no whole number.
+  Canvas(int width, int height, Colour fill, double scale = 1);
 
+  // In pixels.
   int width() const { return width_; }
   int height() const { return height_; }
+  double scale() const { return scale_; }
+  // The pixels that cover a box of units.
+  Box pixels_of(Box units) const;
   Colour& at(int x, int y) { return pixels_[index(x, y)]; }
   Colour at(int x, int y) const { return pixels_[index(x, y)]; }
   // Lays colour over the pixel with the given opacity.
@@ -73,17 +83,30 @@ class Canvas {
   }
   int width_;
   int height_;
+  double scale_;
   std::vector<Colour> pixels_;
 };
 
-// Paints a shape: every pixel of the box is split into samples x samples
-// points; paint(x, y) gives the colour at each point that inside(x, y)
-// accepts, and the pixel takes their mean with the share of accepted points
-// as its opacity. Coordinates are continuous: pixel (i, j) covers
-// [i, i + 1) x [j, j + 1).
+// The samples per pixel and axis that stand for `samples` at scale 1: as
+// many per unit as at scale 1 (at least 2 per pixel), so that a larger
+// drawing costs no more samples than it needs.
+inline int samples_at(int samples, double scale) {
+  if (scale <= 1) {
+    return samples;
+  }
+  return std::max(2, static_cast<int>(samples / scale + 0.999));
+}
+
+// Paints a shape: every pixel of the box (of units) is split into samples x
+// samples points; paint(x, y) gives the colour at each point that inside(x,
+// y) accepts, and the pixel takes their mean with the share of accepted
+// points as its opacity. Coordinates are continuous units: at scale 1,
+// pixel (i, j) covers [i, i + 1) x [j, j + 1).
 template <class Inside, class Paint>
 void fill(Canvas& canvas, Box box, Inside inside, Paint paint, int samples = 4) {
-  box = canvas.clip(box);
+  box = canvas.clip(canvas.pixels_of(box));
+  const double scale = canvas.scale();
+  samples = samples_at(samples, scale);
   const double step = 1.0 / samples;
   for (int y = box.top; y < box.bottom; ++y) {
     for (int x = box.left; x < box.right; ++x) {
@@ -91,8 +114,8 @@ void fill(Canvas& canvas, Box box, Inside inside, Paint paint, int samples = 4) 
       int hits = 0;
       for (int j = 0; j < samples; ++j) {
         for (int i = 0; i < samples; ++i) {
-          const double px = x + (i + 0.5) * step;
-          const double py = y + (j + 0.5) * step;
+          const double px = (x + (i + 0.5) * step) / scale;
+          const double py = (y + (j + 0.5) * step) / scale;
           if (inside(px, py)) {
             sum = sum + paint(px, py);
             ++hits;
@@ -106,14 +129,16 @@ void fill(Canvas& canvas, Box box, Inside inside, Paint paint, int samples = 4) 
   }
 }
 
-// Changes every pixel of the box by a smooth function of its centre and its
-// present colour: for shadows, glows and other effects without hard edges.
+// Changes every pixel of the box (of units) by a smooth function of its
+// centre, in units, and its present colour: for shadows, glows and other
+// effects without hard edges.
 template <class Effect>
 void apply(Canvas& canvas, Box box, Effect effect) {
-  box = canvas.clip(box);
+  box = canvas.clip(canvas.pixels_of(box));
+  const double scale = canvas.scale();
   for (int y = box.top; y < box.bottom; ++y) {
     for (int x = box.left; x < box.right; ++x) {
-      canvas.at(x, y) = effect(x + 0.5, y + 0.5, canvas.at(x, y));
+      canvas.at(x, y) = effect((x + 0.5) / scale, (y + 0.5) / scale, canvas.at(x, y));
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "lib_draw/canvas.h"
+#include "artwork/canvas.h"
 
 #include <cmath>
 
@@ -9,10 +9,21 @@ double smoothstep(double edge0, double edge1, double v) {
   return t * t * (3 - 2 * t);
 }
 
-Canvas::Canvas(int width, int height, Colour fill)
-    : width_(width),
-      height_(height),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
+Canvas::Canvas(int width, int height, Colour fill, double scale)
+    : width_(static_cast<int>(std::ceil(width * scale))),
+      height_(static_cast<int>(std::ceil(height * scale))),
+      scale_(scale),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+
+Box Canvas::pixels_of(Box units) const {
+  if (scale_ == 1) {
+    return units;
+  }
+  return {static_cast<int>(std::floor(units.left * scale_)),
+          static_cast<int>(std::floor(units.top * scale_)),
+          static_cast<int>(std::ceil(units.right * scale_)),
+          static_cast<int>(std::ceil(units.bottom * scale_))};
+}
 
 void Canvas::blend(int x, int y, Colour colour, double alpha) {
   Colour& c = at(x, y);

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "lib_draw/canvas.h"
+#include "artwork/canvas.h"
 
 namespace davrinex::draw {
 

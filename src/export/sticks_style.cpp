@@ -1,0 +1,440 @@
+#include "export/sticks_style.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "export/mapping_steps.h"
+#include "presentation/stick_view.h"
+
+namespace davrinex::exporter {
+namespace {
+
+constexpr double kPictureWidth = 640;
+// The band under the gimbals that holds their numbers, in view pixels.
+constexpr double kValueBand = 30;
+// View pixels per stick unit, as the window's knob offsets.
+constexpr double kTravel = 0.78;
+constexpr double kFullTravel = 110 * kTravel;
+// The sticks style's sizes in view pixels.
+constexpr double kFrameMargin = 9;
+constexpr double kCorner = 14;
+constexpr double kDotRadius = 6.5;
+
+struct Surface {
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface;
+  std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr;
+};
+
+// A cairo drawing onto the pixels, which are cairo's premultiplied ARGB32.
+Surface surface_on(std::uint8_t* pixels, FrameSize size) {
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      pixels, CAIRO_FORMAT_ARGB32, size.width, size.height, size.width * 4);
+  Surface s{{surface, cairo_surface_destroy}, {cairo_create(surface), cairo_destroy}};
+  if (cairo_status(s.cr.get()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("cannot draw a frame of " + std::to_string(size.width) + " x " +
+                             std::to_string(size.height) + " pixels");
+  }
+  return s;
+}
+
+void set_colour(cairo_t* cr, Rgb c, double alpha) {
+  cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+}
+void set_colour(cairo_t* cr, Rgba c, double opacity) {
+  cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0 * opacity);
+}
+
+struct Vec {
+  double x = 0;
+  double y = 0;
+};
+
+// Where a gimbal's stick stands, from its centre, in view pixels; and the
+// axes it shows.
+struct Gimbal {
+  Vec home;
+  Channel across;
+  Channel up;
+  double across_sign;  // the window's: the right stick's roll runs leftwards
+};
+
+std::array<Gimbal, 2> gimbals(Layout layout) {
+  const Channel left_up = layout == Layout::mode1 ? Channel::nick : Channel::gas;
+  const Channel right_up = layout == Layout::mode1 ? Channel::gas : Channel::nick;
+  return {{{{static_cast<double>(kLeftStickHome.x), static_cast<double>(kLeftStickHome.y)},
+            Channel::yaw,
+            left_up,
+            1},
+           {{static_cast<double>(kRightStickHome.x), static_cast<double>(kRightStickHome.y)},
+            Channel::roll,
+            right_up,
+            -1}}};
+}
+
+double value_of(const StickSample& values, Channel c) {
+  return values[static_cast<std::size_t>(c)];
+}
+
+Vec stick_point(const Gimbal& g, const StickSample& values) {
+  return {g.home.x + g.across_sign * kTravel * value_of(values, g.across),
+          g.home.y - kTravel * value_of(values, g.up)};
+}
+
+void circle(cairo_t* cr, Vec c, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, c.x, c.y, r, 0, 2 * std::numbers::pi);
+}
+
+void rounded_square(cairo_t* cr, Vec c, double half, double corner) {
+  const double l = c.x - half;
+  const double t = c.y - half;
+  const double r = c.x + half;
+  const double b = c.y + half;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r - corner, t + corner, corner, -std::numbers::pi / 2, 0);
+  cairo_arc(cr, r - corner, b - corner, corner, 0, std::numbers::pi / 2);
+  cairo_arc(cr, l + corner, b - corner, corner, std::numbers::pi / 2, std::numbers::pi);
+  cairo_arc(cr, l + corner, t + corner, corner, std::numbers::pi, 3 * std::numbers::pi / 2);
+  cairo_close_path(cr);
+}
+
+// Strokes the current path twice: a dark edge under the line, then the
+// line, so that it reads over light and dark video alike.
+void stroke_edged(cairo_t* cr, Rgba colour, double width, double opacity) {
+  cairo_set_line_width(cr, width + 2);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.45 * opacity);
+  cairo_stroke_preserve(cr);
+  cairo_set_line_width(cr, width);
+  set_colour(cr, colour, opacity);
+  cairo_stroke(cr);
+}
+
+void draw_window_knobs(cairo_t* cr, const StickSample& values, Layout layout) {
+  // The window's three circles per knob, outermost first on both knobs:
+  // each a pen ring two view pixels wide round its filling.
+  struct CircleLook {
+    double radius;
+    Rgb pen;
+    Rgb brush;
+  };
+  constexpr CircleLook kCircles[] = {
+      {12, kKnobWhite, kKnobGray}, {7, kKnobWhite, kKnobSilver}, {3, kKnobBlack, kKnobBlack}};
+  const std::array<Gimbal, 2> g = gimbals(layout);
+  const Vec centres[] = {stick_point(g[0], values), stick_point(g[1], values)};
+  for (const CircleLook& look : kCircles) {
+    for (const Vec& c : centres) {
+      circle(cr, c, look.radius);
+      set_colour(cr, look.pen, 1);
+      cairo_fill(cr);
+      circle(cr, c, look.radius - 2);
+      set_colour(cr, look.brush, 1);
+      cairo_fill(cr);
+    }
+  }
+}
+
+void draw_trail(cairo_t* cr, const Gimbal& g, std::span<const TrailPoint> trail,
+                const SticksLook& look) {
+  // The box of the points, wide enough for the thickest part.
+  double left = g.home.x;
+  double right = g.home.x;
+  double top = g.home.y;
+  double bottom = g.home.y;
+  for (const TrailPoint& p : trail) {
+    const Vec v = stick_point(g, p.values);
+    left = std::min(left, v.x);
+    right = std::max(right, v.x);
+    top = std::min(top, v.y);
+    bottom = std::max(bottom, v.y);
+  }
+  const double reach = 4 * look.line_width + 2;
+  cairo_save(cr);
+  cairo_rectangle(cr, left - reach, top - reach, right - left + 2 * reach,
+                  bottom - top + 2 * reach);
+  cairo_clip(cr);
+  // The segments are drawn apart, oldest first, each in its own fade; in
+  // a group of their own each replaces what it covers of the older ones,
+  // so that where they overlap at the joins the trail is no darker.
+  cairo_push_group(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (std::size_t i = 1; i < trail.size(); ++i) {
+    if (trail[i].breaks) {
+      continue;
+    }
+    const Vec a = stick_point(g, trail[i - 1].values);
+    const Vec b = stick_point(g, trail[i].values);
+    if (a.x == b.x && a.y == b.y) {
+      continue;  // the stick stood still: nothing to show
+    }
+    // Older parts fade out and grow thinner.
+    const double fade = (trail[i - 1].fade + trail[i].fade) / 2;
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    cairo_set_line_width(cr, (1 + 2.5 * fade) * look.line_width);
+    set_colour(cr, look.trail_colour, look.opacity * fade * fade);
+    cairo_stroke(cr);
+  }
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+std::string value_text(Channel channel, double value, ValueText kind) {
+  char text[32];
+  if (kind == ValueText::percent) {
+    std::snprintf(text, sizeof text, " %+.0f%%", value * 100 / 110);
+  } else {
+    std::snprintf(text, sizeof text, " %+.0f", value);
+  }
+  return std::string(channel_name(channel)) + text;
+}
+
+void draw_values(cairo_t* cr, const Gimbal& g, const StickSample& values, const SticksLook& look) {
+  const std::string text = value_text(g.across, value_of(values, g.across), look.values) + "   " +
+                           value_text(g.up, value_of(values, g.up), look.values);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 15);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  const double x = g.home.x - extents.width / 2 - extents.x_bearing;
+  const double y = 210 + kValueBand / 2 + 5;
+  cairo_move_to(cr, x, y);
+  cairo_text_path(cr, text.c_str());
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr, 3);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.6 * look.opacity);
+  cairo_stroke_preserve(cr);
+  set_colour(cr, look.colour, look.opacity);
+  cairo_fill(cr);
+}
+
+// What the sticks style draws the same in every frame: each gimbal's
+// frame, travel limits and centre cross.
+void draw_gimbals(cairo_t* cr, const Look& look) {
+  const SticksLook& s = look.sticks;
+  const double w = s.line_width;
+  for (const Gimbal& g : gimbals(look.layout)) {
+    // The gimbal's frame.
+    const double half = kFullTravel + kFrameMargin;
+    if (s.shape == GimbalShape::circle) {
+      circle(cr, g.home, half);
+    } else {
+      rounded_square(cr, g.home, half, kCorner);
+    }
+    stroke_edged(cr, s.colour, w, s.opacity);
+    // The travel limits, thinner, inside the frame.
+    if (s.shape == GimbalShape::circle) {
+      circle(cr, g.home, kFullTravel);
+    } else {
+      rounded_square(cr, g.home, kFullTravel, 3);
+    }
+    const double dash[] = {4, 4};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_line_width(cr, 0.6 * w);
+    set_colour(cr, s.colour, 0.55 * s.opacity);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    // The centre cross, over the whole travel, with a mark at the centre.
+    cairo_move_to(cr, g.home.x - kFullTravel, g.home.y);
+    cairo_line_to(cr, g.home.x + kFullTravel, g.home.y);
+    cairo_move_to(cr, g.home.x, g.home.y - kFullTravel);
+    cairo_line_to(cr, g.home.x, g.home.y + kFullTravel);
+    cairo_set_line_width(cr, 0.5 * w);
+    set_colour(cr, s.colour, 0.4 * s.opacity);
+    cairo_stroke(cr);
+    cairo_move_to(cr, g.home.x - 6, g.home.y);
+    cairo_line_to(cr, g.home.x + 6, g.home.y);
+    cairo_move_to(cr, g.home.x, g.home.y - 6);
+    cairo_line_to(cr, g.home.x, g.home.y + 6);
+    stroke_edged(cr, s.colour, w, s.opacity);
+  }
+}
+
+// What moves: each stick's trail, its dot and its numbers.
+void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPoint> trail,
+                 const Look& look) {
+  const SticksLook& s = look.sticks;
+  for (const Gimbal& g : gimbals(look.layout)) {
+    draw_trail(cr, g, trail, s);
+
+    // The stick.
+    circle(cr, stick_point(g, values), kDotRadius);
+    set_colour(cr, s.colour, s.opacity);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.6 * s.opacity);
+    cairo_stroke(cr);
+
+    if (s.values != ValueText::none) {
+      draw_values(cr, g, values, s);
+    }
+  }
+}
+
+// Curves flattened to within a hundredth of a pixel (cairo's default is a
+// tenth), so that a circle's edge is as symmetric as its rasterising
+// allows; the view's pixels scaled to the frame's.
+void set_up(cairo_t* cr, double scale) {
+  cairo_set_tolerance(cr, 0.01);
+  cairo_scale(cr, scale, scale);
+}
+
+// Undoes the premultiplication of R, G, B, A pixels whose alpha lies
+// between 0 and 255.
+void unpremultiply(std::uint8_t* pixels, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i, pixels += 4) {
+    const unsigned a = pixels[3];
+    if (a != 0 && a != 255) {
+      for (int c = 0; c < 3; ++c) {
+        pixels[c] = static_cast<std::uint8_t>(std::min(255u, (pixels[c] * 255u + a / 2) / a));
+      }
+    }
+  }
+}
+
+// From cairo's premultiplied native-endian ARGB to R, G, B, A bytes. Most
+// pixels are clear (all zero in both orders) or opaque, where the order is
+// all that changes: that is done for a block of pixels at a time without a
+// branch, and only a block holding partly covered pixels is gone over
+// again to divide them.
+void to_rgba(std::uint8_t* pixels, std::size_t count, Alpha alpha) {
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t first = 0; first < count; first += kBlock) {
+    const std::size_t n = std::min(kBlock, count - first);
+    std::uint8_t* block = pixels + first * 4;
+    std::uint32_t words[kBlock];
+    std::memcpy(words, block, n * 4);
+    std::uint32_t partial = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t argb = words[i];
+      const std::uint32_t a = argb >> 24;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Read as a little-endian word, R, G, B, A is A << 24 | B << 16 |
+        // G << 8 | R: red and blue change places.
+        words[i] = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+      } else {
+        words[i] = (argb << 8) | a;
+      }
+      // 0 for alpha 255, 1 for alpha 0, more for any other.
+      partial = std::max(partial, (a + 1) & 0xFFu);
+    }
+    std::memcpy(block, words, n * 4);
+    if (alpha == Alpha::straight && partial > 1) {
+      unpremultiply(block, n);
+    }
+  }
+}
+
+}  // namespace
+
+Look look_of(const Options& options) {
+  return {options.style, options.layout, options.sticks, options.background};
+}
+
+double look_scale(int width) {
+  return width / static_cast<double>(kViewSize.width);
+}
+
+FrameSize look_size(const Look& look, int width) {
+  width = std::max(width, 1);
+  const bool band = look.style == Style::sticks && look.sticks.values != ValueText::none;
+  const double height = kViewSize.height + (band ? kValueBand : 0);
+  return {width, std::max(1, static_cast<int>(std::lround(height * look_scale(width))))};
+}
+
+LookRenderer::LookRenderer(const Bitmap& picture, const Look& look, int width,
+                           std::optional<FrameSize> size)
+    : look_(look),
+      scale_(look_scale(std::max(width, 1))),
+      size_(size.value_or(look_size(look, width))) {
+  background_.assign(static_cast<std::size_t>(size_.width) * size_.height * 4, 0);
+  paint_background(picture);
+  if (look.style == Style::sticks) {
+    // The gimbals are the same in every frame: they are part of the
+    // background, under what moves.
+    Surface s = surface_on(background_.data(), size_);
+    set_up(s.cr.get(), scale_);
+    draw_gimbals(s.cr.get(), look_);
+    cairo_surface_flush(s.surface.get());
+  }
+}
+
+void LookRenderer::paint_background(const Bitmap& picture) {
+  const Look& look = look_;
+  if (look.background.kind == BackgroundKind::transparent) {
+    return;
+  }
+  Surface s = surface_on(background_.data(), size_);
+  cairo_t* cr = s.cr.get();
+  if (look.background.kind == BackgroundKind::colour) {
+    set_colour(cr, look.background.colour, 1);
+    cairo_paint(cr);
+    return;
+  }
+  // The picture at the frame's scale: the program's own (640 wide) is
+  // fitted to it, one drawn at the frame's scale is taken pixel for pixel.
+  // Its rows become cairo's RGB24.
+  const int pw = picture.width();
+  const int ph = picture.height();
+  std::vector<std::uint32_t> rgb(static_cast<std::size_t>(pw) * ph);
+  for (int y = 0; y < ph; ++y) {
+    for (int x = 0; x < pw; ++x) {
+      const Rgb c = picture.pixel(x, y);
+      rgb[static_cast<std::size_t>(y) * pw + x] =
+          0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    }
+  }
+  cairo_surface_t* source = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(rgb.data()), CAIRO_FORMAT_RGB24, pw, ph, pw * 4);
+  // Rows below the picture (the numbers' band) repeat its last row.
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  if (pw == static_cast<int>(kPictureWidth)) {
+    cairo_scale(cr, scale_, scale_);
+  }
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(source);
+  cairo_surface_flush(s.surface.get());
+}
+
+void LookRenderer::render(const StickSample& values, std::span<const TrailPoint> trail,
+                          RgbaFrame& frame, Alpha alpha) const {
+  if (frame.size() != size_) {
+    frame = RgbaFrame(size_);
+  }
+  std::memcpy(frame.data(), background_.data(), background_.size());
+  {
+    Surface s = surface_on(frame.data(), size_);
+    cairo_t* cr = s.cr.get();
+    set_up(cr, scale_);
+    if (look_.style == Style::window) {
+      draw_window_knobs(cr, values, look_.layout);
+    } else {
+      draw_sticks(cr, values, trail, look_);
+    }
+    cairo_surface_flush(s.surface.get());
+  }
+  to_rgba(frame.data(), static_cast<std::size_t>(size_.width) * size_.height, alpha);
+}
+
+RgbaFrame render_look(const Bitmap& picture, const Look& look, int width, const StickSample& values,
+                      std::span<const TrailPoint> trail, Alpha alpha) {
+  RgbaFrame frame;
+  LookRenderer(picture, look, width).render(values, trail, frame, alpha);
+  return frame;
+}
+
+}  // namespace davrinex::exporter

@@ -1,0 +1,56 @@
+#include "export/trail.h"
+
+#include <algorithm>
+
+#include "export/sampling.h"
+
+namespace davrinex::exporter {
+namespace {
+
+// The moment lies between two records that are further apart than a gap.
+bool in_gap(const Timeline& timeline, double ms) {
+  const RecordPosition at = timeline.position_at(ms);
+  if (at.record + 1 >= timeline.records()) {
+    return false;
+  }
+  const auto span =
+      static_cast<double>(timeline.record_ms(at.record + 1) - timeline.record_ms(at.record));
+  return span > kGapPeriods * timeline.period_ms() && at.fraction > 0;
+}
+
+}  // namespace
+
+std::vector<TrailPoint> trail_points(const Job& job, std::int64_t frame, double seconds) {
+  std::vector<TrailPoint> points;
+  if (!(seconds > 0)) {
+    return points;
+  }
+  // At most this many frames back, so that a long trail at a high rate
+  // stays cheap to draw.
+  constexpr std::int64_t kMostPoints = 600;
+  const double now = job.clock.frame_ms(frame);
+  const double length = seconds * 1000;
+  bool cut = false;
+  for (std::int64_t k = frame; frame - k < kMostPoints; --k) {
+    const double ms = job.clock.frame_ms(k);
+    const double fade = 1 - (now - ms) / length;
+    if (fade <= 0 || ms < 0) {
+      break;
+    }
+    if (k != frame && in_gap(job.timeline, ms)) {
+      cut = true;
+      continue;
+    }
+    TrailPoint point{sample_at(job.records, job.timeline.position_at(ms), job.interpolation), fade,
+                     false};
+    if (cut && !points.empty()) {
+      points.back().breaks = true;  // the newer point of the cut, after the reversal
+    }
+    cut = false;
+    points.push_back(point);
+  }
+  std::reverse(points.begin(), points.end());
+  return points;
+}
+
+}  // namespace davrinex::exporter
