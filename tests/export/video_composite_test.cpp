@@ -15,6 +15,8 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "export/compose.h"
 #include "export/placement.h"
 #include "video_fixture.h"
@@ -27,8 +29,10 @@ using testing::DecodedFrame;
 using testing::DecodedVideo;
 using testing::SourceSpec;
 
+// A folder of this process's own, as other runs of the tests may be at work.
 fs::path work_folder(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / ("davrinex-composite-" + name);
+  const fs::path folder =
+      fs::temp_directory_path() / ("davrinex-composite-" + std::to_string(::getpid()) + "-" + name);
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
