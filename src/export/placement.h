@@ -35,6 +35,11 @@ struct OverlayPlacement {
   friend bool operator==(const OverlayPlacement&, const OverlayPlacement&) = default;
 };
 
+// The top left of an overlay of `overlay` size at `position`, `margin`
+// pixels from the edges of `picture`.
+Point place_corner(FrameSize picture, FrameSize overlay, const OverlayPosition& position,
+                   int margin);
+
 // `picture` is the video as shown; without a width, the view at
 // `default_scale`. Raises std::invalid_argument for a width under one pixel
 // or over the largest scale's.
