@@ -83,7 +83,14 @@ PlacedOverlay OntoOverlay::draw(const StickSample& values, std::span<const Trail
     if (smooth_) {
       smooth_->render(values, trail, drawn_.pixels, Alpha::premultiplied);
     } else {
-      renderer_->render(values, drawn_);
+      // The window's knobs show yaw and gas on the left: mode 1 puts nick
+      // there.
+      StickSample shown = values;
+      if (look_.layout == Layout::mode1) {
+        std::swap(shown[static_cast<std::size_t>(Channel::nick)],
+                  shown[static_cast<std::size_t>(Channel::gas)]);
+      }
+      renderer_->render(shown, drawn_);
     }
     if (reshaped_) {
       const RgbaFrame& image = smooth_ || layout_.placement.shown == layout_.placement.drawn

@@ -214,5 +214,24 @@ TEST(OntoOverlayDrawing, TheTrailFollowsTheVideosFrameMoments) {
   }
 }
 
+// At a whole scale the window's look keeps the rasteriser's pixels, with
+// mode 1 showing nick where mode 2 shows gas.
+TEST(OntoOverlayDrawing, Mode1SwapsNickAndGasAtWholeScalesToo) {
+  OntoLayout layout;
+  layout.placement = place_overlay({1280, 720}, std::nullopt, 1, {Anchor::top_left, {}}, 0);
+  layout.stored = {1280, 720};
+  const Background transparent{BackgroundKind::transparent, {}};
+  OntoOverlay mode1(picture(), Look{Style::window, Layout::mode1, {}, transparent}, layout);
+  OntoOverlay mode2(picture(), transparent, layout);
+  const PlacedOverlay a = mode1.draw(StickSample{10, 80, -40, -90});
+  const PlacedOverlay b = mode2.draw(StickSample{10, -90, -40, 80});
+  ASSERT_EQ(a.image->size(), b.image->size());
+  EXPECT_TRUE(
+      std::equal(a.image->data(), a.image->data() + a.image->size_bytes(), b.image->data()));
+  const PlacedOverlay c = mode2.draw(StickSample{10, 80, -40, -90});
+  EXPECT_FALSE(
+      std::equal(a.image->data(), a.image->data() + a.image->size_bytes(), c.image->data()));
+}
+
 }  // namespace
 }  // namespace davrinex::exporter
