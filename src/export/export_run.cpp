@@ -133,7 +133,7 @@ int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment
       const OntoSettings& onto = *options.onto;
       const OntoRun run = run_onto(
           onto, LogTrack{job.records, job.timeline, job.interpolation}, options.scale,
-          options.background, options.output, options.force ? Overwrite::yes : Overwrite::no,
+          look_of(options), options.output, options.force ? Overwrite::yes : Overwrite::no,
           env.picture, progress, input + " onto " + onto.video + " -> " + options.output, env.stop);
       if (run.failure != OntoFailure::none) {
         tell.error(run.failed_name, run.message);

@@ -1,41 +1,78 @@
 // The overlay of a composited video, frame by frame: the stick values of
-// the frame's moment in the log, drawn by the stick view's rasteriser at
-// the placed scale, shrunk to the placed size where that is not a whole
-// scale and turned to the video's stored frame. Values drawn for the frame
-// before are not drawn again.
+// the frame's moment in the log, drawn in the window's look by the stick
+// view's rasteriser at a whole scale, or in either look at the placed size
+// with smooth edges (the sticks style with its trail over the video's own
+// frame moments), and turned to the video's stored frame. What was drawn
+// for the frame before is not drawn again.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "export/overlay.h"
 #include "export/placement.h"
 #include "export/sampling.h"
+#include "export/sticks_style.h"
+#include "export/timeline.h"
+#include "export/trail.h"
 #include "export/video_composite.h"
 #include "presentation/bitmap.h"
 
 namespace davrinex::exporter {
 
+// The stick values of a log at any moment of it.
+struct LogTrack {
+  std::span<const StickPositions> records;
+  const Timeline& timeline;
+  Interpolation interpolation = Interpolation::none;
+
+  StickSample at(double ms) const {
+    return sample_at(records, timeline.position_at(ms), interpolation);
+  }
+};
+
 struct OntoLayout {
   OverlayPlacement placement;  // in the picture as shown
+  bool smooth = false;         // drawn with smooth edges at placement.shown, not by the rasteriser
   int clockwise = 0;           // the video's turn from stored to shown
   FrameSize stored;            // the video's stored frame
   double opacity = 1;
 };
 
+// Whether a look at that placement is drawn with smooth edges at the
+// placed size: the sticks style always, the window's look where the size is
+// not a whole scale.
+bool smooth_onto(const Look& look, const OverlayPlacement& placement);
+
 class OntoOverlay {
  public:
+  // `picture` is the stick view's background at scale 1.
+  OntoOverlay(const Bitmap& picture, const Look& look, const OntoLayout& layout);
+  // The window's look.
   OntoOverlay(const Bitmap& picture, Background background, const OntoLayout& layout);
   OntoOverlay(const OntoOverlay&) = delete;
   OntoOverlay& operator=(const OntoOverlay&) = delete;
 
-  // The overlay for these values, valid until the next call.
+  // The overlay for these values (without a trail), valid until the next
+  // call.
   PlacedOverlay draw(const StickSample& values);
 
+  // The overlay of the log at `ms`, the frames' moments coming in order:
+  // the sticks style's trail is of the moments drawn before.
+  PlacedOverlay draw_at(const LogTrack& log, double ms);
+
  private:
+  PlacedOverlay draw(const StickSample& values, std::span<const TrailPoint> trail);
+
   OntoLayout layout_;
-  OverlayRenderer renderer_;
+  Look look_;
+  std::optional<OverlayRenderer> renderer_;  // the window's look at a whole scale
+  std::optional<LookRenderer> smooth_;       // either look at the placed size
+  std::deque<double> moments_;               // of the frames drawn, for the trail
+  std::vector<TrailPoint> trail_;            // of the image drawn last
   OverlayFrame drawn_;
   RgbaFrame placed_;  // shrunk and turned, when either is needed
   bool reshaped_ = false;

@@ -5,7 +5,7 @@ namespace davrinex::exporter {
 namespace fs = std::filesystem;
 
 OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
-                     std::int64_t log_end_ms) {
+                     const Look& look, std::int64_t log_end_ms) {
   if (const std::optional<std::string> outside =
           offset_outside_log(video.duration_s, onto.offset_s, log_end_ms)) {
     throw OntoUsageError(*outside);
@@ -14,17 +14,26 @@ OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int
   layout.clockwise = video.clockwise;
   layout.stored = video.stored;
   layout.opacity = onto.opacity;
+  const FrameSize picture = shown_size(video.stored, video.clockwise);
   try {
-    layout.placement = place_overlay(shown_size(video.stored, video.clockwise), onto.width, scale,
-                                     onto.position, onto.margin);
+    layout.placement = place_overlay(picture, onto.width, scale, onto.position, onto.margin);
   } catch (const std::invalid_argument& error) {
     throw OntoUsageError(error.what());
+  }
+  layout.smooth = smooth_onto(look, layout.placement);
+  if (layout.smooth) {
+    // Drawn at the placed width, as high as the look is there (the sticks
+    // style's numbers below the gimbals make it higher).
+    OverlayPlacement& placed = layout.placement;
+    placed.shown = look_size(look, placed.shown.width);
+    placed.drawn = placed.shown;
+    placed.corner = place_corner(picture, placed.shown, onto.position, onto.margin);
   }
   return layout;
 }
 
 OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const OntoLayout& layout,
-                           const LogTrack& log, const Bitmap& picture, Background background,
+                           const LogTrack& log, const Bitmap& picture, const Look& look,
                            const fs::path& output, Overwrite overwrite, Progress& progress,
                            const std::atomic<bool>& stop) {
   if (overwrite == Overwrite::no && name_taken(output)) {
@@ -34,7 +43,7 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
   TemporaryFile temporary(output);
   temporary.close();
 
-  OntoOverlay overlay(picture, background, layout);
+  OntoOverlay overlay(picture, look, layout);
   const std::int64_t log_end = log.timeline.end_ms();
   const CompositeTarget target{output.string(), temporary.path().string(), onto.crf, onto.preset};
   const CompositeResult result = composite_video(
@@ -44,7 +53,7 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
         if (!ms) {
           return std::nullopt;
         }
-        return overlay.draw(log.at(*ms));
+        return overlay.draw_at(log, *ms);
       },
       stop, [&](std::int64_t frames) { progress.update(frames); });
   if (result.end == PipelineEnd::done) {
@@ -53,7 +62,7 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
   return {result.end, result.frames, result.notes};
 }
 
-OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, Background background,
+OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, const Look& look,
                  const fs::path& output, Overwrite overwrite, const Bitmap& picture,
                  Progress& progress, const std::string& label, const std::atomic<bool>& stop) {
   OntoRun run;
@@ -72,7 +81,7 @@ OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, Backg
   }
   OntoLayout layout;
   try {
-    layout = plan_onto(source->video(), onto, scale, log.timeline.end_ms());
+    layout = plan_onto(source->video(), onto, scale, look, log.timeline.end_ms());
   } catch (const OntoUsageError& error) {
     return fail(OntoFailure::usage, onto.video, error.what());
   }
@@ -86,7 +95,7 @@ OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, Backg
       }
     }
     progress.start(label, expected_frames(source->video()));
-    run.outcome = composite_onto(*source, onto, layout, log, picture, background, output, overwrite,
+    run.outcome = composite_onto(*source, onto, layout, log, picture, look, output, overwrite,
                                  progress, stop);
   } catch (const VideoInputError& error) {
     return fail(OntoFailure::input, onto.video, error.what());

@@ -15,12 +15,12 @@
 
 #include "export/file_output.h"
 #include "export/onto_overlay.h"
-#include "export/values.h"
 #include "export/pipeline.h"
 #include "export/placement.h"
 #include "export/progress.h"
 #include "export/sampling.h"
 #include "export/timeline.h"
+#include "export/values.h"
 #include "export/video_composite.h"
 #include "export/video_source.h"
 
@@ -33,21 +33,11 @@ class OntoUsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The stick values of a log at any moment of it.
-struct LogTrack {
-  std::span<const StickPositions> records;
-  const Timeline& timeline;
-  Interpolation interpolation = Interpolation::none;
-
-  StickSample at(double ms) const {
-    return sample_at(records, timeline.position_at(ms), interpolation);
-  }
-};
-
-// Where the overlay goes on this video. Raises OntoUsageError for an
-// offset that leaves no frame inside the log or a size out of reach.
+// Where the overlay of `look` goes on this video, and how it is drawn.
+// Raises OntoUsageError for an offset that leaves no frame inside the log
+// or a size out of reach.
 OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
-                     std::int64_t log_end_ms);
+                     const Look& look, std::int64_t log_end_ms);
 
 struct OntoOutcome {
   PipelineEnd end = PipelineEnd::done;
@@ -59,7 +49,7 @@ struct OntoOutcome {
 // fails while read, CompositeOutputError or OutputError when the output
 // does; nothing is left under the output's name then, nor after a stop.
 OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const OntoLayout& layout,
-                           const LogTrack& log, const Bitmap& picture, Background background,
+                           const LogTrack& log, const Bitmap& picture, const Look& look,
                            const std::filesystem::path& output, Overwrite overwrite,
                            Progress& progress, const std::atomic<bool>& stop);
 
@@ -80,7 +70,7 @@ struct OntoRun {
 
 // Opens the video, plans and composites: every failure comes back as a
 // value, with the file it concerns. Progress starts with `label`.
-OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, Background background,
+OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, const Look& look,
                  const std::filesystem::path& output, Overwrite overwrite, const Bitmap& picture,
                  Progress& progress, const std::string& label, const std::atomic<bool>& stop);
 

@@ -348,11 +348,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     }
     o.sticks.colour = *parsed_colour;
     o.sticks.trail_colour = *parsed_trail_colour;
-    // On a video the overlay is drawn in the window's look, its size set
-    // by --size.
-    if (o.onto && (o.style == Style::sticks || o.width)) {
-      throw UsageError(std::string(o.width ? "--width" : "--style sticks") +
-                       ": --onto draws the window's look, sized with --size");
+    // On a video the overlay's width is a share of the video's or pixels.
+    if (o.onto && o.width) {
+      throw UsageError("--width: with --onto the overlay's width is given with --size");
     }
     if (o.width && app.count("--scale") > 0) {
       throw UsageError("--width and --scale both give the size: give one of them");

@@ -193,6 +193,40 @@ std::optional<double> parse_opacity(std::string_view text) {
   return value;
 }
 
+Point place_corner(FrameSize picture, FrameSize overlay, const OverlayPosition& position,
+                   int margin) {
+  if (!position.anchor) {
+    return position.corner;
+  }
+  int across = 1;
+  int down = 1;
+  switch (*position.anchor) {
+    case Anchor::top_left:
+      across = 0, down = 0;
+      break;
+    case Anchor::top_center:
+      across = 1, down = 0;
+      break;
+    case Anchor::top_right:
+      across = 2, down = 0;
+      break;
+    case Anchor::bottom_left:
+      across = 0, down = 2;
+      break;
+    case Anchor::bottom_center:
+      across = 1, down = 2;
+      break;
+    case Anchor::bottom_right:
+      across = 2, down = 2;
+      break;
+    case Anchor::center:
+      across = 1, down = 1;
+      break;
+  }
+  return {along(picture.width, overlay.width, margin, across),
+          along(picture.height, overlay.height, margin, down)};
+}
+
 OverlayPlacement place_overlay(FrameSize picture, std::optional<OverlayWidth> width,
                                int default_scale, const OverlayPosition& position, int margin) {
   OverlayPlacement result;
@@ -222,37 +256,7 @@ OverlayPlacement place_overlay(FrameSize picture, std::optional<OverlayWidth> wi
       result.shown = {shown_width, shown_height};
     }
   }
-  if (!position.anchor) {
-    result.corner = position.corner;
-    return result;
-  }
-  int across = 1;
-  int down = 1;
-  switch (*position.anchor) {
-    case Anchor::top_left:
-      across = 0, down = 0;
-      break;
-    case Anchor::top_center:
-      across = 1, down = 0;
-      break;
-    case Anchor::top_right:
-      across = 2, down = 0;
-      break;
-    case Anchor::bottom_left:
-      across = 0, down = 2;
-      break;
-    case Anchor::bottom_center:
-      across = 1, down = 2;
-      break;
-    case Anchor::bottom_right:
-      across = 2, down = 2;
-      break;
-    case Anchor::center:
-      across = 1, down = 1;
-      break;
-  }
-  result.corner = {along(picture.width, result.shown.width, margin, across),
-                   along(picture.height, result.shown.height, margin, down)};
+  result.corner = place_corner(picture, result.shown, position, margin);
   return result;
 }
 

@@ -1,10 +1,11 @@
 // Where the overlay goes on a video and how large it is drawn: the picture
 // as it is shown (after the video's rotation), an anchor or a point, a
 // margin from the edges, a width in pixels or as a share of the picture's.
-// Whole multiples of the stick view's width are drawn by the rasteriser at
-// that scale; any other width is drawn at the next whole scale above and
-// shrunk. Pure functions over plain values; the parsers give nothing for
-// text they do not take.
+// Whole multiples of the stick view's width can be drawn by the rasteriser
+// at that scale; the placement also names the next whole scale above any
+// other width, which the rasteriser's frame can be shrunk from. Pure
+// functions over plain values; the parsers give nothing for text they do
+// not take.
 #pragma once
 
 #include <optional>
@@ -34,6 +35,11 @@ struct OverlayPlacement {
   Point corner;     // the top left of `shown` in the picture as shown
   friend bool operator==(const OverlayPlacement&, const OverlayPlacement&) = default;
 };
+
+// The top left of an overlay of `overlay` size at `position`, `margin`
+// pixels from the edges of `picture`.
+Point place_corner(FrameSize picture, FrameSize overlay, const OverlayPosition& position,
+                   int margin);
 
 // `picture` is the video as shown; without a width, the view at
 // `default_scale`. Raises std::invalid_argument for a width under one pixel

@@ -53,4 +53,35 @@ std::vector<TrailPoint> trail_points(const Job& job, std::int64_t frame, double 
   return points;
 }
 
+std::vector<TrailPoint> trail_at(std::span<const StickPositions> records, const Timeline& timeline,
+                                 Interpolation interpolation, std::span<const double> moments,
+                                 double seconds) {
+  std::vector<TrailPoint> points;
+  if (!(seconds > 0) || moments.empty()) {
+    return points;
+  }
+  const double now = moments.back();
+  const double length = seconds * 1000;
+  bool cut = false;
+  for (std::size_t i = moments.size(); i-- > 0;) {
+    const double ms = moments[i];
+    const double fade = 1 - (now - ms) / length;
+    if (fade <= 0 || ms < 0) {
+      break;
+    }
+    if (i + 1 != moments.size() && in_gap(timeline, ms)) {
+      cut = true;
+      continue;
+    }
+    TrailPoint point{sample_at(records, timeline.position_at(ms), interpolation), fade, false};
+    if (cut && !points.empty()) {
+      points.back().breaks = true;
+    }
+    cut = false;
+    points.push_back(point);
+  }
+  std::reverse(points.begin(), points.end());
+  return points;
+}
+
 }  // namespace davrinex::exporter

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "export/log_plan.h"
@@ -29,5 +30,12 @@ inline constexpr double kGapPeriods = 2.5;
 // moment (fade 1); empty when `seconds` is not above 0. Points whose fade
 // would reach 0 are left out.
 std::vector<TrailPoint> trail_points(const Job& job, std::int64_t frame, double seconds);
+
+// The same for frames at moments of their own (a video's, in milliseconds
+// of the log, oldest first, the last the frame's own): the trail of the
+// last of `moments`.
+std::vector<TrailPoint> trail_at(std::span<const StickPositions> records, const Timeline& timeline,
+                                 Interpolation interpolation, std::span<const double> moments,
+                                 double seconds);
 
 }  // namespace davrinex::exporter

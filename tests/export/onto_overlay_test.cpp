@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "assets.h"
 #include "presentation/bmp.h"
 
@@ -130,6 +133,104 @@ TEST(OntoOverlayDrawing, OtherSizesAreShrunkFromTheNextScale) {
   EXPECT_LT(p[0], 40);
   // Drawn again for the same values: the same image.
   EXPECT_EQ(overlay.draw(values).image, placed.image);
+}
+
+// The sticks style at any size and the window's look at a size that is no
+// whole scale are drawn with smooth edges by the look renderer, at the
+// placed size, premultiplied for blending; whole scales of the window's
+// look stay the rasteriser's.
+TEST(OntoOverlayDrawing, LooksOfAnySizeAreDrawnSmoothAtThePlacedSize) {
+  const StickSample values{-50, 30, 70, -100};
+  Look sticks{Style::sticks, Layout::mode2, {}, {BackgroundKind::transparent, {}}};
+  sticks.sticks.values = ValueText::percent;
+  const Look window{Style::window, Layout::mode2, {}, {BackgroundKind::transparent, {}}};
+  struct Case {
+    const char* name;
+    Look look;
+    double percent;
+    bool smooth;
+  };
+  const Case cases[] = {{"sticks at 40 %", sticks, 40, true},
+                        {"sticks at a whole scale", sticks, 100 * 1274 / 1920.0, true},
+                        {"window at 40 %", window, 40, true},
+                        {"window at a whole scale", window, 100 * 1274 / 1920.0, false}};
+  for (const Case& c : cases) {
+    OntoLayout layout;
+    layout.placement =
+        place_overlay({1920, 1080}, OverlayWidth{c.percent, true}, 1, {Anchor::top_left, {}}, 0);
+    EXPECT_EQ(smooth_onto(c.look, layout.placement), c.smooth) << c.name;
+    if (!c.smooth) {
+      continue;
+    }
+    layout.smooth = true;
+    const int width = layout.placement.shown.width;
+    layout.placement.shown = layout.placement.drawn = look_size(c.look, width);
+    layout.stored = {1920, 1080};
+    OntoOverlay overlay(picture(), c.look, layout);
+    const PlacedOverlay placed = overlay.draw(values);
+    const RgbaFrame expected =
+        render_look(picture(), c.look, width, values, {}, Alpha::premultiplied);
+    ASSERT_EQ(placed.image->size(), expected.size()) << c.name;
+    EXPECT_TRUE(std::equal(
+        expected.data(),
+        expected.data() + static_cast<std::size_t>(expected.size().height) * expected.stride(),
+        placed.image->data()))
+        << c.name;
+  }
+}
+
+// The sticks style's trail on a video is of the moments of the frames
+// drawn before, faded as the frames' trail is.
+TEST(OntoOverlayDrawing, TheTrailFollowsTheVideosFrameMoments) {
+  std::vector<StickPositions> records;
+  for (int r = 0; r < 20; ++r) {
+    records.push_back({5 * r, 0, -3 * r, 0});
+  }
+  const Timeline timeline = Timeline::uniform(records.size(), 100);
+  const LogTrack log{records, timeline, Interpolation::linear};
+  Look look{Style::sticks, Layout::mode2, {}, {BackgroundKind::transparent, {}}};
+  look.sticks.trail_seconds = 0.25;
+  OntoLayout layout;
+  layout.placement =
+      place_overlay({1280, 720}, OverlayWidth{1000, false}, 1, {Anchor::center, {}}, 0);
+  layout.smooth = true;
+  layout.placement.shown = layout.placement.drawn = look_size(look, 1000);
+  layout.stored = {1280, 720};
+  OntoOverlay overlay(picture(), look, layout);
+  std::vector<double> moments;
+  for (const double ms : {0.0, 41.7, 83.4, 125.1, 166.8, 208.5, 250.2, 291.9, 333.6}) {
+    moments.push_back(ms);
+    const PlacedOverlay placed = overlay.draw_at(log, ms);
+    const std::vector<TrailPoint> trail =
+        trail_at(log.records, timeline, log.interpolation, moments, 0.25);
+    const RgbaFrame expected =
+        render_look(picture(), look, 1000, log.at(ms), trail, Alpha::premultiplied);
+    ASSERT_EQ(placed.image->size(), expected.size());
+    EXPECT_TRUE(std::equal(
+        expected.data(),
+        expected.data() + static_cast<std::size_t>(expected.size().height) * expected.stride(),
+        placed.image->data()))
+        << ms;
+  }
+}
+
+// At a whole scale the window's look keeps the rasteriser's pixels, with
+// mode 1 showing nick where mode 2 shows gas.
+TEST(OntoOverlayDrawing, Mode1SwapsNickAndGasAtWholeScalesToo) {
+  OntoLayout layout;
+  layout.placement = place_overlay({1280, 720}, std::nullopt, 1, {Anchor::top_left, {}}, 0);
+  layout.stored = {1280, 720};
+  const Background transparent{BackgroundKind::transparent, {}};
+  OntoOverlay mode1(picture(), Look{Style::window, Layout::mode1, {}, transparent}, layout);
+  OntoOverlay mode2(picture(), transparent, layout);
+  const PlacedOverlay a = mode1.draw(StickSample{10, 80, -40, -90});
+  const PlacedOverlay b = mode2.draw(StickSample{10, -90, -40, 80});
+  ASSERT_EQ(a.image->size(), b.image->size());
+  EXPECT_TRUE(
+      std::equal(a.image->data(), a.image->data() + a.image->size_bytes(), b.image->data()));
+  const PlacedOverlay c = mode2.draw(StickSample{10, 80, -40, -90});
+  EXPECT_FALSE(
+      std::equal(a.image->data(), a.image->data() + a.image->size_bytes(), c.image->data()));
 }
 
 }  // namespace

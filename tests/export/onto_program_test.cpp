@@ -235,6 +235,120 @@ TEST_F(OntoTest, AnOffsetWhollyOutsideTheLogIsAUsageErrorNamingBothSpans) {
   }
 }
 
+// The luma of a frame's pixels outside a rectangle is the source's (at
+// --crf 0, losslessly, within the conversion's rounding).
+void expect_untouched_outside(const DecodedFrame& out, const DecodedFrame& in, int left, int top,
+                              int right, int bottom, std::size_t frame) {
+  for (int y = 0; y < out.height; y += 3) {
+    for (int x = 0; x < out.width; x += 3) {
+      if (x >= left && x < right && y >= top && y < bottom) {
+        continue;
+      }
+      ASSERT_LE(std::abs(out.sample(0, x, y) - in.sample(0, x, y)), 2)
+          << "frame " << frame << " at " << x << "," << y;
+    }
+  }
+}
+
+// The sticks style on a video, at a size that is no whole scale: each
+// stick's white dot where the record in force puts it (the view's geometry
+// scaled by 600 / 637), the trail under it, and the video untouched outside
+// the overlay's rectangle.
+TEST_F(OntoTest, TheSticksStyleIsCompositedWithItsDotsWhereTheRecordPutsThem) {
+  const fs::path video = make_video("dvr.mp4");
+  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --style sticks "
+                                    "--size 600 --position 20,100 --background '#000000'") +
+                        kMapping);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const DecodedVideo in = testing::read_video(video);
+  const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
+  ASSERT_EQ(out.frames.size(), in.frames.size());
+  const double s = 600 / 637.0;
+  const int height = static_cast<int>(std::lround(210 * s));
+  int dots = 0;
+  for (std::size_t i = 0; i < out.frames.size(); ++i) {
+    const DecodedFrame& o = out.frames[i];
+    const int record = record_at(in.seconds()[i] - in.seconds()[0], 0);
+    if (record < 0) {
+      expect_untouched_outside(o, in.frames[i], 0, 0, 0, 0, i);
+      continue;
+    }
+    expect_untouched_outside(o, in.frames[i], 20, 100, 620, 100 + height, i);
+    const StickSample v = log_values()[static_cast<std::size_t>(record)];
+    // Mode 2: yaw and gas on the left, roll (leftwards) and nick on the right.
+    const std::pair<double, double> offsets[] = {{0.78 * v[2], -0.78 * v[3]},
+                                                 {-0.78 * v[0], -0.78 * v[1]}};
+    const double homes[] = {121, 522};
+    for (int g = 0; g < 2; ++g) {
+      const auto [dx, dy] = offsets[g];
+      if (std::hypot(dx, dy) < 16) {
+        continue;  // on the centre cross, which is white too
+      }
+      const double cx = 20 + (homes[g] + dx) * s;
+      const double cy = 100 + (105 + dy) * s;
+      // The white pixels within the dot's reach: the dot's own (the trail
+      // under it is amber, the background black).
+      double sx = 0;
+      double sy = 0;
+      int n = 0;
+      const double reach = 8.5 * s;
+      for (int y = static_cast<int>(cy - reach); y <= static_cast<int>(cy + reach); ++y) {
+        for (int x = static_cast<int>(cx - reach); x <= static_cast<int>(cx + reach); ++x) {
+          if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= reach && o.sample(0, x, y) > 215) {
+            sx += x + 0.5;
+            sy += y + 0.5;
+            ++n;
+          }
+        }
+      }
+      ASSERT_GT(n, 20) << "frame " << i << " gimbal " << g;
+      EXPECT_NEAR(sx / n, cx, 1.5) << "frame " << i << " gimbal " << g;
+      EXPECT_NEAR(sy / n, cy, 1.5) << "frame " << i << " gimbal " << g;
+      ++dots;
+    }
+  }
+  EXPECT_GT(dots, 4);
+}
+
+// The window's look at a size that is no whole scale is drawn there with
+// smooth edges: the knob's white outer ring meets the black background
+// through grays between. The overlay is wider than the video: what falls
+// outside is cut off.
+TEST_F(OntoTest, TheWindowsLookAtOtherSizesHasSmoothEdges) {
+  const fs::path video = make_video("dvr.mp4");
+  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --size 1000 "
+                                    "--position 0,0 --background '#000000'") +
+                        kMapping);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const DecodedVideo in = testing::read_video(video);
+  const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
+  ASSERT_EQ(out.frames.size(), in.frames.size());
+  const double s = 1000 / 637.0;
+  const DecodedFrame& o = out.frames[0];  // record 0
+  const StickSample v = log_values()[0];
+  const double cx = (121 + 0.78 * v[2]) * s;
+  const double cy = (105 - 0.78 * v[3]) * s;
+  // Around the left knob's outer edge (12 view pixels out), in every
+  // direction: inside it white, outside black, and partly covered pixels on
+  // the edge.
+  int partial = 0;
+  for (int k = 0; k < 64; ++k) {
+    const double a = k * 2 * M_PI / 64;
+    const auto at = [&](double radius) {
+      return o.sample(0, static_cast<int>(cx + radius * s * std::cos(a)),
+                      static_cast<int>(cy + radius * s * std::sin(a)));
+    };
+    EXPECT_GT(at(11), 225) << k;
+    EXPECT_LT(at(13.5), 26) << k;
+    for (double radius = 11; radius <= 13.5; radius += 0.1) {
+      const int luma = at(radius);
+      partial += luma > 40 && luma < 210;
+    }
+  }
+  EXPECT_GT(partial, 64);
+  expect_untouched_outside(o, in.frames[0], 0, 0, 1000, 330, 0);
+}
+
 TEST_F(OntoTest, UsageErrorsOfTheOptions) {
   make_video("dvr.mp4");
   const std::pair<std::string, std::string> cases[] = {
@@ -245,9 +359,8 @@ TEST_F(OntoTest, UsageErrorsOfTheOptions) {
       {"short.csv --onto dvr.mp4 -o out.mp4 --position middle", "--position"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --size 0", "--size"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --opacity 1.5", "--opacity"},
-      {"short.csv --onto dvr.mp4 -o out.mp4 --style sticks",
-       "--style sticks: --onto draws the window's look, sized with --size"},
-      {"short.csv --onto dvr.mp4 -o out.mp4 --width 800", "--width: --onto draws"},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --width 800",
+       "--width: with --onto the overlay's width is given with --size"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --margin -3", "--margin"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --fps 60", "--fps"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --size 6000", "--size gives an overlay of 6000"},

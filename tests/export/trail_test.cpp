@@ -94,5 +94,32 @@ TEST(TrailPoints, EndAtTheFramesOwnSample) {
   }
 }
 
+// A video's frames come at moments of their own: the trail of the last
+// moment is of those moments, as the frames' clock gives it when the
+// moments are the clock's.
+TEST(TrailAt, FollowsTheMomentsGiven) {
+  const Job job = job_of(counting(50), Timeline::uniform(50, 100), 30, Interpolation::linear);
+  for (const std::int64_t frame : {0, 5, 17, 40}) {
+    std::vector<double> moments;
+    for (std::int64_t k = 0; k <= frame; ++k) {
+      moments.push_back(job.clock.frame_ms(k));
+    }
+    EXPECT_EQ(trail_at(job.records, job.timeline, job.interpolation, moments, 0.3),
+              trail_points(job, frame, 0.3))
+        << "frame " << frame;
+  }
+  // Uneven moments, a tenth of a second of trail: 50 ms and before have
+  // faded out at 200 ms.
+  const std::vector<double> moments = {0, 40, 50, 120, 200};
+  const std::vector<TrailPoint> trail =
+      trail_at(job.records, job.timeline, Interpolation::none, moments, 0.1);
+  ASSERT_EQ(trail.size(), 2u);
+  EXPECT_EQ(trail[0].values[0], 10);
+  EXPECT_NEAR(trail[0].fade, 0.2, 1e-9);
+  EXPECT_EQ(trail[1].values[0], 20);
+  EXPECT_EQ(trail[1].fade, 1);
+  EXPECT_TRUE(trail_at(job.records, job.timeline, Interpolation::none, moments, 0).empty());
+}
+
 }  // namespace
 }  // namespace davrinex::exporter
