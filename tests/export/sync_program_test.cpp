@@ -102,6 +102,15 @@ TEST_F(SyncProgram, PutsTheFirstRecordWhereTheClocksSay) {
                                   "2026-05-01T08:15:09.100Z  4.800 s  -3.200 s  movie header; "
                                   "Date and Time, +02:00\n"));
   EXPECT_FALSE(fs::exists(dir_ / "out.mp4"));
+  // A camera that stamps the end of its recording: the start is 8 s before.
+  spec.creation_time = "2026-05-01T08:15:08.000000Z";
+  video("end.mp4", spec);
+  const Outcome end = run(std::string("flight.csv --onto end.mp4 --log-tz +02:00 --print-sync "
+                                      "--video-clock end") +
+                          kMapping);
+  EXPECT_EQ(end.status, 0) << end.err;
+  EXPECT_THAT(end.out, HasSubstr("end.mp4  2026-05-01T08:15:00.000Z to 2026-05-01T08:15:08.000Z"));
+  EXPECT_THAT(end.out, HasSubstr("-3.200 s  movie header (end)"));
 
   const Outcome r = run(std::string("flight.csv --onto dvr.mp4 -o out.mp4 --sync clock "
                                     "--log-tz +02:00 --background picture --crf 0") +
