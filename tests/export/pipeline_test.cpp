@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <tuple>
 
@@ -93,7 +94,9 @@ TEST(ShareFrames, TheRingStaysWithinItsBudgetAtEveryScale) {
         EXPECT_GE(share.slots, batch);
         EXPECT_EQ(share.slots % batch, 0u);
         EXPECT_LE(share.slots * frame_bytes, kSlotBudget);
-        if (frame_bytes * batch * static_cast<std::size_t>(2 * jobs + 2) <= kSlotBudget) {
+        // In 64 bits: the product outgrows a 32-bit size_t (the i686 build).
+        if (std::uint64_t{frame_bytes} * batch * static_cast<std::uint64_t>(2 * jobs + 2) <=
+            kSlotBudget) {
           EXPECT_GE(share.slots, batch * static_cast<std::size_t>(jobs + 1));
         }
       }
