@@ -1,53 +1,84 @@
 #include "export/video_clock.h"
 
-#include <date/date.h>
-
-#include <chrono>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
+
+#include "stick_log/record_times.h"
 
 namespace davrinex::exporter {
 namespace {
 
-using std::chrono::milliseconds;
+bool digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+}
 
-std::optional<UtcMs> parse_as(const std::string& text, const char* format) {
-  std::istringstream in(text);
-  date::sys_time<milliseconds> moment;
-  in >> date::parse(format, moment);
-  if (in.fail()) {
-    return std::nullopt;
+int number(std::string_view text) {
+  int value = 0;
+  for (const char c : text) {
+    value = value * 10 + (c - '0');
   }
-  in.peek();
-  if (!in.eof()) {
-    return std::nullopt;  // something after the time
-  }
-  return moment.time_since_epoch().count();
+  return value;
 }
 
 }  // namespace
 
 std::optional<UtcMs> parse_creation_time(const std::string& text) {
-  std::string t = text;
-  if (t.size() > 10 && t[10] == ' ') {
-    t[10] = 'T';
+  // YYYY-MM-DD, T or a space, hh:mm:ss, then a fraction and a zone.
+  const std::string_view t = text;
+  if (t.size() < 19 || (t[10] != 'T' && t[10] != ' ') || t[13] != ':' || t[16] != ':' ||
+      !digits(t.substr(11, 2)) || !digits(t.substr(14, 2)) || !digits(t.substr(17, 2))) {
+    return std::nullopt;
   }
-  // Microseconds are more than milliseconds take: cut to three digits.
-  if (const std::size_t dot = t.find('.'); dot != std::string::npos) {
-    std::size_t end = dot + 1;
-    while (end < t.size() && t[end] >= '0' && t[end] <= '9') {
+  const std::optional<std::int32_t> day = parse_date(t.substr(0, 10));
+  const int h = number(t.substr(11, 2));
+  const int m = number(t.substr(14, 2));
+  const int s = number(t.substr(17, 2));
+  if (!day || h > 23 || m > 59 || s > 60) {
+    return std::nullopt;
+  }
+  std::size_t at = 19;
+  std::int64_t ms = 0;
+  if (at < t.size() && t[at] == '.') {
+    std::size_t end = at + 1;
+    while (end < t.size() && std::isdigit(static_cast<unsigned char>(t[end])) != 0) {
       ++end;
     }
-    if (end - dot - 1 > 3) {
-      t.erase(dot + 4, end - dot - 4);
+    const std::string_view fraction = t.substr(at + 1, end - at - 1);
+    if (fraction.empty()) {
+      return std::nullopt;
     }
+    const std::string first3 = (std::string(fraction) + "00").substr(0, 3);
+    ms = number(first3);
+    at = end;
   }
-  for (const char* format : {"%FT%TZ", "%FT%T%Ez", "%FT%T%z", "%FT%T"}) {
-    if (const std::optional<UtcMs> moment = parse_as(t, format)) {
-      return moment;
+  std::int64_t zone_minutes = 0;
+  const std::string_view zone = t.substr(at);
+  if (zone == "Z" || zone.empty()) {
+    zone_minutes = 0;
+  } else if (zone.size() >= 3 && (zone[0] == '+' || zone[0] == '-') && digits(zone.substr(1, 2))) {
+    const std::string_view rest = zone.substr(3);
+    std::string_view minutes;
+    if (rest.size() == 3 && rest[0] == ':') {
+      minutes = rest.substr(1);
+    } else if (rest.size() == 2) {
+      minutes = rest;
+    } else if (!rest.empty()) {
+      return std::nullopt;
     }
+    if (!minutes.empty() && !digits(minutes)) {
+      return std::nullopt;
+    }
+    zone_minutes = (zone[0] == '-' ? -1 : 1) *
+                   (number(zone.substr(1, 2)) * 60 + (minutes.empty() ? 0 : number(minutes)));
+  } else {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return std::int64_t{*day} * kDayMs + ((h * 60 + m) * 60 + s) * std::int64_t{1000} + ms -
+         zone_minutes * 60'000;
 }
 
 std::vector<ClockReading> clock_readings(const VideoTags& tags) {
