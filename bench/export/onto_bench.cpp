@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
   commands["ffmpeg re-encode"] = "ffmpeg -nostdin -loglevel error -y -i " + quoted(source) +
                                  encoder + quoted(work / "plain.mp4");
   commands["davrinex --onto"] = exe + " --onto " + quoted(source) + " -o " +
-                                quoted(work / "ours.mp4") + " --force --preset " + preset +
-                                " --crf " + crf;
+                                quoted(work / "ours.mp4") + " --offset 0 --force --preset " +
+                                preset + " --crf " + crf;
   if (routes.find('f') != std::string::npos) {
     commands["overlay filter, raw pipe"] =
         exe + to +

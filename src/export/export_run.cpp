@@ -13,6 +13,7 @@
 #include "export/outputs.h"
 #ifdef DAVRINEX_EXPORT_VIDEO
 #include "export/onto_run.h"
+#include "export/sync_run.h"
 #endif
 #include "presentation/error_box_text.h"
 #include "stick_log/line_store.h"
@@ -97,6 +98,11 @@ class Teller {
 }  // namespace
 
 int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment& env) {
+#ifdef DAVRINEX_EXPORT_VIDEO
+  if (options.onto && options.onto->sync) {
+    return run_synced(options, env);  // the offset by the clocks, videos paired with flights
+  }
+#endif
   const Teller tell(options, env);
   const std::vector<MappingStep> steps = {
       saved_mapping_step(env.registry),

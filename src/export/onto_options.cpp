@@ -1,15 +1,19 @@
 #include "export/onto_options.h"
 
+#include "export/output_plan.h"
 #include "export/placement.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 
 #ifdef DAVRINEX_EXPORT_VIDEO
 extern "C" {
 #include <libavformat/avformat.h>
 }
+
+#include "export/log_clock.h"
 #endif
 
 namespace davrinex::exporter {
@@ -18,7 +22,9 @@ namespace {
 // The options that only mean something with --onto, and those that it
 // replaces by the video's own.
 // (--opacity is the sticks style's too: options.cpp reads it without --onto.)
-constexpr const char* kOntoOnly[] = {"--offset", "--position", "--margin", "--size", "--preset"};
+constexpr const char* kOntoOnly[] = {"--offset",      "--position",  "--margin", "--size",
+                                     "--preset",      "--sync",      "--log-tz", "--flight-gap",
+                                     "--video-clock", "--print-sync"};
 #ifdef DAVRINEX_EXPORT_VIDEO
 constexpr const char* kNotWithOnto[] = {"--fps", "--from", "--to", "--codec", "--format"};
 
@@ -62,6 +68,23 @@ void add_onto_options(CLI::App& app, OntoArgs& args) {
       ->capture_default_str();
   app.add_option("--preset", args.preset,
                  "with --onto: the encoder's preset (default its fast one)");
+  app.add_option("--sync", args.sync,
+                 "with --onto: the offset by the log's and the video's clocks; auto (unless "
+                 "--offset is given) or clock")
+      ->check(CLI::IsMember({"auto", "clock"}))
+      ->capture_default_str();
+  app.add_option("--log-tz", args.log_tz,
+                 "with --onto: the zone of the log's Date and Time, an IANA name "
+                 "(Europe/Berlin) or +hh:mm; default the machine's");
+  app.add_option("--flight-gap", args.flight_gap,
+                 "with --onto: seconds of silence in a log that begin another flight")
+      ->capture_default_str();
+  app.add_option("--video-clock", args.video_clock,
+                 "with --onto: whether the video's creation time is its start or its end")
+      ->check(CLI::IsMember({"start", "end"}))
+      ->capture_default_str();
+  app.add_flag("--print-sync", args.print_sync,
+               "with --onto: print each video with its flight, their times and offset, and stop");
 }
 
 std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArgs& args,
@@ -87,19 +110,51 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
                                   ": --onto keeps the video's own frames, times and encoder");
     }
   }
-  if (context.inputs.size() > 1) {
-    throw std::invalid_argument("several logs with one --onto: composite one log at a time");
+  std::error_code no_folder;
+  const bool video_folder = std::filesystem::is_directory(args.video, no_folder);
+  bool log_folder = false;
+  for (const std::string& input : context.inputs) {
+    log_folder = log_folder || std::filesystem::is_directory(input, no_folder);
+  }
+  // By the clocks where --sync, --print-sync or an option of the clocks
+  // asks, or folders of logs or videos are to be paired; one log onto one video otherwise takes
+  // --offset (0 unless given), as it always has.
+  const bool clock_options = app.count("--sync") > 0 || args.print_sync ||
+                             app.count("--log-tz") > 0 || app.count("--flight-gap") > 0 ||
+                             app.count("--video-clock") > 0;
+  const bool by_clocks = clock_options || video_folder || log_folder;
+  const bool by_hand = app.count("--offset") > 0 || !by_clocks;
+  if (app.count("--offset") > 0 && by_clocks) {
+    throw std::invalid_argument(std::string(args.print_sync ? "--print-sync"
+                                            : app.count("--sync") > 0
+                                                ? "--sync"
+                                                : "folders of logs or videos") +
+                                ": --offset gives the offset by hand; leave out one of them");
+  }
+  if (by_hand && (context.inputs.size() > 1 || video_folder || log_folder)) {
+    throw std::invalid_argument(
+        "several logs or videos with --offset: composite one log at a time, or leave out "
+        "--offset to pair them by their clocks");
   }
   if (args.video.empty()) {
     throw std::invalid_argument("--onto: no video named");
   }
   const std::string& output = context.output;
-  if (output.empty()) {
+  if (output.empty() && !args.print_sync) {
     throw std::invalid_argument("no output: give one with -o");
   }
-  if (output == "-" || output.find('%') != std::string::npos || output.back() == '/' ||
-      output.back() == '\\' || av_guess_format(nullptr, output.c_str(), nullptr) == nullptr ||
-      std::string_view(av_guess_format(nullptr, output.c_str(), nullptr)->name) == "image2") {
+  if (video_folder && !args.print_sync && !is_folder_output(output)) {
+    throw std::invalid_argument("--onto " + args.video +
+                                ": a folder of videos makes one output each: give -o a folder, "
+                                "such as out/");
+  }
+  if (video_folder || args.print_sync) {
+    // The outputs are named after the videos, or none is made.
+  } else if (output == "-" || output.find('%') != std::string::npos || output.back() == '/' ||
+             output.back() == '\\' ||
+             av_guess_format(nullptr, output.c_str(), nullptr) == nullptr ||
+             std::string_view(av_guess_format(nullptr, output.c_str(), nullptr)->name) ==
+                 "image2") {
     throw std::invalid_argument(
         "--onto writes a video file: give -o a name such as out.mp4, "
         "out.mkv or out.mov, not \"" +
@@ -141,6 +196,24 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
   onto.crf = context.crf.value_or(kOntoCrf);
   if (onto.crf > 51) {
     throw std::invalid_argument("--crf: at most 51 with --onto");
+  }
+  if (!by_hand) {
+    SyncSettings sync;
+    if (!parse_log_zone(args.log_tz)) {
+      throw std::invalid_argument("--log-tz: \"" + args.log_tz +
+                                  "\" is neither a zone of the zone database (Europe/Berlin) "
+                                  "nor an offset such as +02:00");
+    }
+    sync.log_tz = args.log_tz;
+    const std::optional<double> gap = seconds_of(args.flight_gap);
+    if (!gap || *gap <= 0) {
+      throw std::invalid_argument("--flight-gap: \"" + args.flight_gap +
+                                  "\" is no positive number of seconds");
+    }
+    sync.flight_gap_ms = static_cast<std::int64_t>(*gap * 1000 + 0.5);
+    sync.video_stamps_end = args.video_clock == "end";
+    sync.print = args.print_sync;
+    onto.sync = sync;
   }
   return onto;
 #endif

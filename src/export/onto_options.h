@@ -24,6 +24,11 @@ struct OntoArgs {
   std::string size;
   std::string opacity = "1";
   std::string preset;
+  std::string sync = "auto";
+  std::string log_tz;
+  std::string flight_gap = "10";
+  std::string video_clock = "start";
+  bool print_sync = false;
 };
 
 void add_onto_options(CLI::App& app, OntoArgs& args);

@@ -159,6 +159,17 @@ struct OverlayWidth {
 
 inline constexpr int kOntoCrf = 18;
 
+// How --onto finds the offset by the clocks: the log's Date and Time in
+// the zone `log_tz` (an IANA name, +hh:mm, or empty for the machine's),
+// flights split at gaps of more than `flight_gap_ms`, and the video's
+// creation time as its start or its end.
+struct SyncSettings {
+  std::string log_tz;
+  std::int64_t flight_gap_ms = 10'000;
+  bool video_stamps_end = false;  // --video-clock end
+  bool print = false;             // --print-sync: the table, and nothing made
+};
+
 // What --onto and its options ask: the flight video to composite the
 // overlay onto, the log's time at its first frame, where and how large the
 // overlay goes, and the re-encoding's quality.
@@ -171,6 +182,9 @@ struct OntoSettings {
   double opacity = 1;
   std::optional<std::string> preset;  // default: the encoder's fast one
   int crf = kOntoCrf;
+  // The offset by the clocks, unless --offset gives it; `video` may then
+  // be a folder of videos, each paired with its flight among the logs.
+  std::optional<SyncSettings> sync;
 };
 
 struct Options {

@@ -804,7 +804,7 @@ TEST_F(CommandLineTest, APngSequenceOnAFullDiskEndsWithoutAGap) {
     std::string line = std::to_string(r);
     for (int channel = 0; channel < 4; ++channel) {
       seed = seed * 1103515245u + 12345u;
-      line += ';';
+      line += ';';  // apart: g++ -O3 misreads ";" + a temporary (-Wrestrict)
       line += std::to_string(1000 + (seed >> 16) % 1001);
     }
     log += line + "\r\n";

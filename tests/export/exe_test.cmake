@@ -57,3 +57,10 @@ endif()
 if(EXISTS "${WORK}/b.mp4")
   message(FATAL_ERROR "--onto left ${WORK}/b.mp4")
 endif()
+# And so is the sync by the clocks, which goes with it.
+execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" --onto "${WORK}/dvr.mp4" -o "${WORK}/b.mp4"
+                        --sync clock --log-tz +02:00 -q
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 1 OR NOT errors MATCHES "--onto: the Windows exporter has no FFmpeg libraries")
+  message(FATAL_ERROR "--sync: exit ${status}: ${errors}")
+endif()

@@ -352,7 +352,8 @@ TEST_F(OntoTest, TheWindowsLookAtOtherSizesHasSmoothEdges) {
 TEST_F(OntoTest, UsageErrorsOfTheOptions) {
   make_video("dvr.mp4");
   const std::pair<std::string, std::string> cases[] = {
-      {"short.csv short.csv --onto dvr.mp4 -o out/", "several logs with one --onto"},
+      {"short.csv short.csv --onto dvr.mp4 -o out/ --offset 0",
+       "several logs or videos with --offset"},
       {"short.csv --onto dvr.mp4 -o -", "--onto writes a video file"},
       {"short.csv --onto dvr.mp4 -o frames_%05d.png", "--onto writes a video file"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --offset soon", "--offset"},
@@ -363,7 +364,8 @@ TEST_F(OntoTest, UsageErrorsOfTheOptions) {
        "--width: with --onto the overlay's width is given with --size"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --margin -3", "--margin"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --fps 60", "--fps"},
-      {"short.csv --onto dvr.mp4 -o out.mp4 --size 6000", "--size gives an overlay of 6000"},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --size 6000 --offset 0",
+       "--size gives an overlay of 6000"},
       {"short.csv -o out.mp4 --offset 3", "--offset needs --onto"},
   };
   for (const auto& [args, message] : cases) {
@@ -405,7 +407,8 @@ TEST_F(OntoTest, BadVideosAreNamedWithStatusTwoAndLeaveNothing) {
       {"missing.mp4", "missing.mp4: not a video FFmpeg can read"},
   };
   for (const auto& [video, message] : cases) {
-    const Outcome r = run(std::string("short.csv --onto ") + video + " -o out.mp4" + kMapping);
+    const Outcome r =
+        run(std::string("short.csv --onto ") + video + " -o out.mp4 --offset 0" + kMapping);
     EXPECT_EQ(r.status, 2) << video << "\n" << r.err;
     EXPECT_THAT(r.err, HasSubstr(message)) << video;
     expect_no_output("out.mp4");
@@ -415,11 +418,11 @@ TEST_F(OntoTest, BadVideosAreNamedWithStatusTwoAndLeaveNothing) {
 TEST_F(OntoTest, AnExistingOutputStaysWithoutForce) {
   make_video("dvr.mp4");
   std::ofstream(dir_ / "out.mp4") << "mine";
-  Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4") + kMapping);
+  Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --offset 0") + kMapping);
   EXPECT_EQ(r.status, 3);
   EXPECT_THAT(r.err, HasSubstr("exists (--force replaces it)"));
   EXPECT_EQ(read_text(dir_ / "out.mp4"), "mine");
-  r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --force") + kMapping);
+  r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --force --offset 0") + kMapping);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(testing::read_video(dir_ / "out.mp4").frames.size(), 24u);
 }
@@ -427,8 +430,8 @@ TEST_F(OntoTest, AnExistingOutputStaysWithoutForce) {
 // An opacity and a position by name: the knobs mix with the video.
 TEST_F(OntoTest, OpacityAndPositionAreApplied) {
   const fs::path video = make_video("dvr.mp4");
-  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0") + kMapping +
-                        " --opacity 0.5 --position top-right --margin 3");
+  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --offset 0") +
+                        kMapping + " --opacity 0.5 --position top-right --margin 3");
   ASSERT_EQ(r.status, 0) << r.err;
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
@@ -445,8 +448,8 @@ TEST_F(OntoTest, OpacityAndPositionAreApplied) {
 // its rectangle; outside it, the video.
 TEST_F(OntoTest, OtherSizesAreShrunkIntoTheirRectangle) {
   const fs::path video = make_video("dvr.mp4");
-  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0") + kMapping +
-                        " --size 50% --position bottom-left --margin 10");
+  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --offset 0") +
+                        kMapping + " --size 50% --position bottom-left --margin 10");
   ASSERT_EQ(r.status, 0) << r.err;
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
@@ -486,8 +489,8 @@ TEST_F(OntoTest, AnInterruptedCompositeLeavesNoFile) {
     ::chdir(dir_.c_str());
     std::freopen("err.txt", "w", stderr);
     ::execl(DAVRINEX_EXPORT_EXE, DAVRINEX_EXPORT_EXE, "short.csv", "--onto", "long.mp4", "-o",
-            "out.mp4", "--preset", "veryslow", "-q", "--roll", "Roll", "--nick", "Nick", "--yaw",
-            "Yaw", "--gas", "Gas", static_cast<char*>(nullptr));
+            "out.mp4", "--offset", "0", "--preset", "veryslow", "-q", "--roll", "Roll", "--nick",
+            "Nick", "--yaw", "Yaw", "--gas", "Gas", static_cast<char*>(nullptr));
     std::_Exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

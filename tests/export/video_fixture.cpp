@@ -75,7 +75,13 @@ void make_source_video(const std::filesystem::path& file, const SourceSpec& spec
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
   ok(avformat_alloc_output_context2(&format, nullptr, nullptr, file.c_str()), "container");
-  av_dict_set(&format->metadata, "creation_time", "2026-05-01T10:00:00.000000Z", 0);
+  if (!spec.creation_time.empty()) {
+    av_dict_set(&format->metadata, "creation_time", spec.creation_time.c_str(), 0);
+  }
+  if (!spec.quicktime_date.empty()) {
+    av_dict_set(&format->metadata, "com.apple.quicktime.creationdate", spec.quicktime_date.c_str(),
+                0);
+  }
 
   Encoding video;
   if (spec.video) {
@@ -132,8 +138,13 @@ void make_source_video(const std::filesystem::path& file, const SourceSpec& spec
 
   ok(avio_open(&format->pb, file.c_str(), AVIO_FLAG_WRITE), "opening the file");
   AVDictionary* options = nullptr;
-  if (spec.fast_start) {
-    av_dict_set(&options, "movflags", "faststart", 0);
+  if (spec.fast_start || !spec.quicktime_date.empty()) {
+    // QuickTime's keys are written only when asked for.
+    av_dict_set(&options, "movflags",
+                spec.quicktime_date.empty() ? "faststart"
+                : spec.fast_start           ? "+faststart+use_metadata_tags"
+                                            : "use_metadata_tags",
+                0);
   }
   ok(avformat_write_header(format, &options), "header");
   av_dict_free(&options);

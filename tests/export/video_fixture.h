@@ -32,6 +32,10 @@ struct SourceSpec {
   bool audio = true;        // a 440 Hz sine, AAC, as long as the video
   bool fast_start = false;  // the index before the frames
   int lossless = 1;         // 1: the encoder's lossless mode
+  // The movie header's creation time (and the tracks'), empty for none;
+  // QuickTime's creation-date key, empty for none.
+  std::string creation_time = "2026-05-01T10:00:00.000000Z";
+  std::string quicktime_date;
 };
 
 // Writes the video; fails the calling test on an error.

@@ -1,0 +1,293 @@
+#include "export/sync_run.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "export/flights.h"
+#include "export/log_plan.h"
+#include "export/mapping_steps.h"
+#include "export/onto_run.h"
+#include "export/sticks_style.h"
+#include "export/sync_plan.h"
+#include "presentation/error_box_text.h"
+#include "stick_log/line_store.h"
+
+namespace davrinex::exporter {
+namespace {
+
+namespace fs = std::filesystem;
+
+Tags tags_of(const AVDictionary* dictionary) {
+  Tags tags;
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+    tags.emplace_back(entry->key, entry->value);
+  }
+  return tags;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool of_type(const fs::path& file, const std::string& type) {
+  const std::string extension = lower(file.extension().string());
+  if (type != ".video") {
+    return extension == type;
+  }
+  constexpr std::array kVideos = {".mp4", ".mov", ".m4v", ".mkv", ".avi", ".mts", ".ts"};
+  return std::find(kVideos.begin(), kVideos.end(), extension) != kVideos.end();
+}
+
+// A log read and planned, with its flights.
+struct TimedLog {
+  std::string name;
+  Job job;
+};
+
+void error(std::ostream& err, const std::string& name, const std::string& message) {
+  err << kProgramName << ": " << one_line(name) << ": " << one_line(error_box_text(message)) << "\n"
+      << std::flush;
+}
+
+void tell_notes(const Options& options, std::ostream& err, const std::string& input,
+                const std::vector<Note>& notes) {
+  for (const Note& note : notes) {
+    if (note.kind == Note::Kind::setting) {
+      error(err, "saved mapping", note.text);
+    } else if (note.kind == Note::Kind::warning) {
+      err << one_line(input) << ": warning: " << one_line(note.text) << ".\n";
+    } else if (!options.quiet) {
+      err << one_line(input) << ": " << one_line(note.text) << "\n";
+    }
+  }
+  err << std::flush;
+}
+
+// The flight as a log of its own: its records, at the times the log's
+// timeline gives them, from 0.
+Timeline flight_timeline(const Job& job, const Flight& flight) {
+  std::vector<std::int64_t> offsets;
+  const std::int64_t first = job.timeline.record_ms(flight.first);
+  for (std::size_t r = flight.first; r < flight.end; ++r) {
+    offsets.push_back(job.timeline.record_ms(r) - first);
+  }
+  return Timeline::at_times(std::move(offsets), job.timeline.period_ms());
+}
+
+}  // namespace
+
+VideoFileClock read_video_clock(const std::string& path) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+    throw VideoInputError("cannot be opened as a video");
+  }
+  const std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(
+      &format, avformat_close_input);
+  VideoFileClock clock;
+  clock.tags.file = tags_of(format->metadata);
+  for (unsigned s = 0; s < format->nb_streams; ++s) {
+    clock.tags.streams.push_back(tags_of(format->streams[s]->metadata));
+  }
+  VideoSource source(path);
+  clock.duration_s = source.video().duration_s;
+  return clock;
+}
+
+std::vector<std::string> expand_folders(const std::vector<std::string>& inputs,
+                                        const std::string& type) {
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    std::error_code no_folder;
+    if (!fs::is_directory(input, no_folder)) {
+      files.push_back(input);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(input, no_folder)) {
+      if (entry.is_regular_file(no_folder) && of_type(entry.path(), type)) {
+        found.push_back(entry.path().string());
+      }
+    }
+    std::sort(found.begin(), found.end());
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  return files;
+}
+
+int run_synced(const Options& options, RunEnvironment& env) {
+  const OntoSettings& onto = *options.onto;
+  const SyncSettings& sync = *onto.sync;
+  const LogZone zone = *parse_log_zone(sync.log_tz);
+  int status = kExitDone;
+  const auto worst = [&](int other) { status = std::max(status, other); };
+
+  // The logs and their flights.
+  const std::vector<MappingStep> steps = {
+      saved_mapping_step(env.registry),
+      default_channel_step(env.registry),
+      override_step(options.overrides),
+  };
+  const auto store = std::make_unique<LineStore>();
+  std::vector<TimedLog> logs;
+  std::vector<NamedFlight> flights;
+  for (const std::string& input : expand_folders(options.inputs, ".csv")) {
+    LogPlan plan;
+    try {
+      plan = plan_log(input, options, OutputPlan{}, steps, *store);
+    } catch (const SkippedLog& skipped) {
+      tell_notes(options, env.err, input, skipped.notes());
+      error(env.err, input, skipped.what());
+      worst(kExitInputFailed);
+      continue;
+    }
+    if (!sync.print) {
+      tell_notes(options, env.err, input, plan.notes);
+    }
+    const std::size_t records = plan.job->records.size();
+    const LogClockInput clock{read_dates(*store, records), read_time_stamps(*store, records),
+                              name_anchor(fs::path(input).filename().string())};
+    const FlightsOrNot split = split_flights(clock, zone, sync.flight_gap_ms);
+    if (split.none) {
+      error(env.err, input, "no clock to pair it by: " + split.none->reason);
+      worst(kExitInputFailed);
+      continue;
+    }
+    const bool dated = std::any_of(clock.dates.begin(), clock.dates.end(),
+                                   [](const auto& d) { return d.has_value(); });
+    const std::string clock_text =
+        std::string(dated ? "Date and Time" : "name and Time") + ", " + zone_text(zone);
+    for (std::size_t f = 0; f < split.flights.size(); ++f) {
+      flights.push_back({flight_name(input, f), logs.size(), split.flights[f], clock_text});
+    }
+    logs.push_back({input, std::move(*plan.job)});
+  }
+
+  // The videos on their clocks.
+  std::vector<VideoSpan> videos;
+  for (const std::string& path : expand_folders({onto.video}, ".video")) {
+    VideoFileClock file;
+    try {
+      file = read_video_clock(path);
+    } catch (const VideoInputError& failure) {
+      error(env.err, path, failure.what());
+      worst(kExitInputFailed);
+      continue;
+    }
+    const VideoClock clock = choose_video_clock(clock_readings(file.tags));
+    VideoSpan video;
+    video.name = path;
+    video.duration_ms = static_cast<std::int64_t>(file.duration_s * 1000 + 0.5);
+    video.warnings = clock.warnings;
+    if (clock.created) {
+      video.start = sync.video_stamps_end ? *clock.created - video.duration_ms : *clock.created;
+      video.clock = clock.source + (sync.video_stamps_end ? " (end)" : "");
+    } else {
+      video.clock = "no creation time";
+    }
+    if (!clock.warnings.empty()) {
+      // Each reading, as they disagree.
+      for (const ClockReading& reading : clock.readings) {
+        video.clock += "; " + reading.source + " " + utc_text(reading.moment);
+      }
+    }
+    videos.push_back(video);
+  }
+  if (videos.empty()) {
+    error(env.err, onto.video, "no video to composite onto");
+    return std::max(status, kExitInputFailed);
+  }
+
+  const UtcMs now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  const SyncPlan plan = plan_sync(videos, flights, now);
+  if (sync.print) {
+    env.out << sync_table(plan, videos, flights) << std::flush;
+    for (const SyncRow& row : plan.rows) {
+      if (!row.paired()) {
+        worst(kExitInputFailed);
+      }
+    }
+    return status;
+  }
+
+  Progress progress(env.err, options.quiet ? ProgressMode::quiet : env.progress);
+  const bool folder = is_folder_output(options.output);
+  for (const SyncRow& row : plan.rows) {
+    const VideoSpan& video = videos[row.video];
+    for (const std::string& warning : video.warnings) {
+      env.err << one_line(video.name) << ": warning: " << one_line(warning) << ".\n";
+    }
+    if (!row.paired()) {
+      error(env.err, video.name, row.problem);
+      worst(kExitInputFailed);
+      continue;
+    }
+    if (env.stop.load()) {
+      return kExitInterrupted;
+    }
+    const NamedFlight& flight = flights[*row.flight];
+    const Job& job = logs[flight.log].job;
+    const Timeline timeline = flight_timeline(job, flight.flight);
+    const LogTrack track{std::span(job.records)
+                             .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
+                         timeline, job.interpolation};
+    OntoSettings settings = onto;
+    settings.video = video.name;
+    settings.offset_s = row.offset_s;
+    const fs::path output = folder ? fs::path(options.output) / fs::path(video.name).filename()
+                                   : fs::path(options.output);
+    if (!options.quiet) {
+      env.err << one_line(flight.name) << ": onto " << one_line(video.name) << " at offset "
+              << seconds_text(static_cast<std::int64_t>(row.offset_s * 1000)) << " by the clocks\n"
+              << std::flush;
+    }
+    const OntoRun run =
+        run_onto(settings, track, options.scale, look_of(options), output,
+                 options.force ? Overwrite::yes : Overwrite::no, env.picture, progress,
+                 flight.name + " onto " + video.name + " -> " + output.string(), env.stop);
+    if (run.failure != OntoFailure::none) {
+      error(env.err, run.failed_name, run.message);
+      worst(run.failure == OntoFailure::usage   ? kExitUsage
+            : run.failure == OntoFailure::input ? kExitInputFailed
+                                                : kExitOutputFailed);
+      continue;
+    }
+    if (run.outcome.end == PipelineEnd::stopped) {
+      progress.abandon();
+      env.err << kProgramName << ": stopped\n" << std::flush;
+      return kExitInterrupted;
+    }
+    progress.finish(run.outcome.frames);
+    tell_notes(options, env.err, output.string(), [&] {
+      std::vector<Note> notes;
+      for (const std::string& note : run.outcome.notes) {
+        notes.push_back({Note::Kind::choice, note});
+      }
+      return notes;
+    }());
+  }
+  for (const SyncRow& row : plan.rows) {
+    if (!row.paired()) {
+      env.err << "video without a flight: " << one_line(videos[row.video].name) << "\n";
+    }
+  }
+  for (const std::size_t f : plan.without_video) {
+    env.err << "flight without a video: " << one_line(flights[f].name) << "\n";
+  }
+  env.err << std::flush;
+  return status;
+}
+
+}  // namespace davrinex::exporter

@@ -1,0 +1,258 @@
+// davrinex-export --onto by the clocks as a user runs it, with logs and
+// videos made here: the end-to-end offset, --print-sync's table, folders of
+// logs and videos paired, and the clocks that cannot be trusted.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "video_fixture.h"
+
+namespace davrinex::exporter {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::SourceSpec;
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The mapping of the logs below, so that no saved one is read.
+constexpr const char* kMapping = " --roll Roll --nick Nick --yaw Yaw --gas Gas --quiet";
+
+// Records at 100 ms from `first` (hh:mm:ss.mmm on `date`): sticks centred
+// but gas at full for the first record, then all centred.
+std::string log_text(const std::string& date, int h, int m, int s, int ms, int records) {
+  std::string text = "Date;Time;Roll;Nick;Yaw;Gas\n";
+  for (int r = 0; r < records; ++r) {
+    const int at = ((h * 60 + m) * 60 + s) * 1000 + ms + r * 100;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s;%02d:%02d:%02d.%03d;1500;1500;1500;%d\n", date.c_str(),
+                  at / 3'600'000, at / 60'000 % 60, at / 1000 % 60, at % 1000,
+                  r == 0 ? 2000 : 1000);
+    text += line;
+  }
+  return text;
+}
+
+class SyncProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("davrinex-sync-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  void video(const std::string& name, SourceSpec spec) {
+    fs::create_directories((dir_ / name).parent_path());
+    spec.audio = false;
+    testing::make_source_video(dir_ / name, spec);
+  }
+  Outcome run(const std::string& args) {
+    const std::string command =
+        "cd " + dir_.string() + " && " + DAVRINEX_EXPORT_EXE + " " + args + " > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir_ / "out.txt"),
+            read_text(dir_ / "err.txt")};
+  }
+  fs::path dir_;
+};
+
+// A log starting 10:15:03.200 local time at +02:00 and a video created at
+// 08:15:00Z: the log starts 3.2 s into the video.
+TEST_F(SyncProgram, PutsTheFirstRecordWhereTheClocksSay) {
+  write("flight.csv", log_text("2026-05-01", 10, 15, 3, 200, 60));
+  SourceSpec spec;
+  spec.width = 320;
+  spec.height = 240;
+  spec.frame_rate = {10, 1};
+  spec.time_base = {1, 10};
+  spec.frames = 80;
+  spec.creation_time = "2026-05-01T08:15:00.000000Z";
+  video("dvr.mp4", spec);
+
+  const Outcome sync =
+      run(std::string("flight.csv --onto dvr.mp4 --log-tz +02:00 --print-sync") + kMapping);
+  EXPECT_EQ(sync.status, 0) << sync.err;
+  EXPECT_THAT(sync.out, HasSubstr("dvr.mp4  2026-05-01T08:15:00.000Z to 2026-05-01T08:15:08.000Z  "
+                                  "flight.csv  2026-05-01T08:15:03.200Z to "
+                                  "2026-05-01T08:15:09.100Z  4.800 s  -3.200 s  movie header; "
+                                  "Date and Time, +02:00\n"));
+  EXPECT_FALSE(fs::exists(dir_ / "out.mp4"));
+  // A camera that stamps the end of its recording: the start is 8 s before.
+  spec.creation_time = "2026-05-01T08:15:08.000000Z";
+  video("end.mp4", spec);
+  const Outcome end = run(std::string("flight.csv --onto end.mp4 --log-tz +02:00 --print-sync "
+                                      "--video-clock end") +
+                          kMapping);
+  EXPECT_EQ(end.status, 0) << end.err;
+  EXPECT_THAT(end.out, HasSubstr("end.mp4  2026-05-01T08:15:00.000Z to 2026-05-01T08:15:08.000Z"));
+  EXPECT_THAT(end.out, HasSubstr("-3.200 s  movie header (end)"));
+
+  const Outcome r = run(std::string("flight.csv --onto dvr.mp4 -o out.mp4 --sync clock "
+                                    "--log-tz +02:00 --background picture --crf 0") +
+                        kMapping);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const testing::DecodedVideo in = testing::read_video(dir_ / "dvr.mp4");
+  const testing::DecodedVideo out = testing::read_video(dir_ / "out.mp4");
+  ASSERT_EQ(out.frames.size(), in.frames.size());
+  // Frame 32 is at 3.2 s: the overlay's picture over the source; frame 31
+  // is the source as it was.
+  const auto differs = [&](std::size_t f) {
+    int changed = 0;
+    for (int y = 0; y < out.frames[f].height; y += 4) {
+      for (int x = 0; x < out.frames[f].width; x += 4) {
+        changed += std::abs(out.frames[f].sample(0, x, y) - in.frames[f].sample(0, x, y)) > 8;
+      }
+    }
+    return changed;
+  };
+  EXPECT_EQ(differs(31), 0);
+  EXPECT_GT(differs(32), 100);
+}
+
+TEST_F(SyncProgram, PairsFoldersOfVideosWithTheirFlights) {
+  // Two logs, four flights; three videos, one without a flight.
+  write("logs/a.csv", log_text("2026-05-01", 10, 0, 0, 0, 30) +
+                          log_text("2026-05-01", 10, 20, 0, 0, 30).substr(28));
+  write("logs/b.csv", log_text("2026-05-01", 11, 0, 0, 0, 30) +
+                          log_text("2026-05-02", 9, 0, 0, 0, 30).substr(28));
+  SourceSpec spec;
+  spec.width = 160;
+  spec.height = 120;
+  spec.frames = 10;
+  spec.frame_rate = {10, 1};
+  spec.time_base = {1, 10};
+  spec.creation_time = "2026-05-01T10:20:01.000000Z";
+  video("videos/one.mp4", spec);
+  spec.creation_time = "2026-05-01T11:00:00.500000Z";
+  video("videos/two.mp4", spec);
+  spec.creation_time = "2026-05-01T12:00:00.000000Z";
+  video("videos/three.mp4", spec);
+
+  const Outcome table =
+      run(std::string("logs/ --onto videos/ -o out/ --log-tz UTC --print-sync") + kMapping);
+  EXPECT_EQ(table.status, 2);
+  EXPECT_THAT(table.out, HasSubstr("videos/one.mp4"));
+  EXPECT_THAT(table.out, HasSubstr("logs/a.csv#2"));
+  EXPECT_THAT(table.out, HasSubstr("1.000 s  1.000 s  movie header"));
+  EXPECT_THAT(table.out, HasSubstr("video without a flight: videos/three.mp4\n"));
+  EXPECT_THAT(table.out, HasSubstr("flight without a video: logs/a.csv ("));
+  EXPECT_THAT(table.out,
+              HasSubstr("flight without a video: logs/b.csv#2 (2026-05-02T09:00:00.000Z"));
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+
+  const Outcome r = run(std::string("logs/ --onto videos/ -o out/ --log-tz UTC") + kMapping);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "out/one.mp4"));
+  EXPECT_TRUE(fs::exists(dir_ / "out/two.mp4"));
+  EXPECT_FALSE(fs::exists(dir_ / "out/three.mp4"));
+  EXPECT_THAT(r.err,
+              HasSubstr("davrinex-export: videos/three.mp4: the video runs "
+                        "2026-05-01T12:00:00.000Z to 2026-05-01T12:00:01.000Z, logs/b.csv "
+                        "2026-05-01T11:00:00.000Z to 2026-05-01T11:00:02.900Z: they overlap by "
+                        "0.000 s, less than half the video"));
+  EXPECT_THAT(r.err, HasSubstr("video without a flight: videos/three.mp4\n"));
+  EXPECT_THAT(r.err, HasSubstr("flight without a video: logs/b.csv#2\n"));
+}
+
+TEST_F(SyncProgram, SaysWhenTheClocksCannotBeTrusted) {
+  SourceSpec spec;
+  spec.width = 160;
+  spec.height = 120;
+  spec.frames = 10;
+  spec.frame_rate = {10, 1};
+  spec.time_base = {1, 10};
+  spec.creation_time = "2026-05-01T08:15:00.000000Z";
+  video("dated.mp4", spec);
+  spec.creation_time.clear();
+  video("undated.mp4", spec);
+  spec.creation_time = "2026-05-01T08:15:00.000000Z";
+  spec.quicktime_date = "2026-05-01T12:15:00+0200";
+  video("disagreeing.mov", spec);
+  write("flight.csv", log_text("2026-05-01", 10, 15, 0, 0, 20));
+  write("old.csv", log_text("2009-01-01", 10, 15, 0, 0, 20));
+  write("nodate.csv", "Time;Roll;Nick;Yaw;Gas\n10:15:00.000;1500;1500;1500;1000\n");
+
+  struct Case {
+    std::string args;
+    int status;
+    std::vector<std::string> told;  // on standard error
+  };
+  const std::vector<Case> cases = {
+      {"flight.csv --onto undated.mp4 -o out.mp4 --log-tz +02:00",
+       2,
+       {"davrinex-export: undated.mp4: the video holds no creation time: give the offset with "
+        "--offset"}},
+      {"old.csv --onto dated.mp4 -o out.mp4 --log-tz +02:00",
+       2,
+       {"the log's clock says 2009-01-01T08:15:00.000Z, before 2015", "--log-tz", "--offset"}},
+      {"nodate.csv --onto dated.mp4 -o out.mp4 --sync clock",
+       2,
+       {"davrinex-export: nodate.csv: no clock to pair it by: no Date column, and no date and "
+        "time in its name",
+        "davrinex-export: dated.mp4: no log with a clock to pair it with"}},
+      // The zone forgotten: two hours away from the video.
+      {"flight.csv --onto dated.mp4 -o out.mp4 --log-tz UTC",
+       2,
+       {"the video runs 2026-05-01T08:15:00.000Z to 2026-05-01T08:15:01.000Z, flight.csv "
+        "2026-05-01T10:15:00.000Z to 2026-05-01T10:15:01.900Z: they overlap by 0.000 s"}},
+      // QuickTime's key wins over the movie header, with a warning.
+      {"flight.csv --onto disagreeing.mov -o out.mp4 --log-tz +02:00",
+       2,
+       {"disagreeing.mov: warning: the movie header says 2026-05-01T08:15:00.000Z, the QuickTime "
+        "creation date 2026-05-01T10:15:00.000Z: taking the QuickTime creation date.",
+        "the video runs 2026-05-01T10:15:00.000Z"}},
+      {"flight.csv --onto dated.mp4 -o out.mp4 --log-tz Mars/Olympus",
+       1,
+       {"--log-tz: \"Mars/Olympus\""}},
+      {"flight.csv --onto dated.mp4 -o out.mp4 --offset 1 --print-sync",
+       1,
+       {"--print-sync: --offset gives the offset by hand"}},
+      {"flight.csv old.csv --onto dated.mp4 -o out.mp4 --offset 1",
+       1,
+       {"several logs or videos with --offset"}},
+      {"flight.csv --onto . -o out.mp4", 1, {"give -o a folder"}},
+      {"flight.csv --onto dated.mp4 -o out.mp4 --flight-gap 0", 1, {"--flight-gap: \"0\""}},
+      {"flight.csv -o out.mp4 --log-tz UTC", 1, {"--log-tz needs --onto"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args + kMapping);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    for (const std::string& text : c.told) {
+      EXPECT_THAT(r.err, HasSubstr(text)) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out.mp4")) << c.args;
+  }
+  // With the zone right, the same pair composites.
+  const Outcome r =
+      run(std::string("flight.csv --onto dated.mp4 -o out.mp4 --log-tz Europe/Berlin") + kMapping);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "out.mp4"));
+}
+
+}  // namespace
+}  // namespace davrinex::exporter
