@@ -150,21 +150,7 @@ std::optional<NameAnchor> name_anchor(std::string_view file_name) {
 }
 
 std::optional<std::size_t> date_field(std::string_view header) {
-  const char separator = log_separator(header);
-  std::size_t field = 0;
-  std::string name;
-  for (std::size_t i = 0; i <= header.size(); ++i) {
-    if (i == header.size() || header[i] == separator) {
-      if (name == "Date") {
-        return field;
-      }
-      name.clear();
-      ++field;
-    } else if (header[i] != '"') {
-      name.push_back(header[i]);
-    }
-  }
-  return std::nullopt;
+  return named_field(header, "Date");
 }
 
 std::vector<std::optional<std::int32_t>> read_dates(const LineStore& store,

@@ -68,13 +68,13 @@ std::string_view record_field(std::string_view line, std::size_t field, char sep
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-std::optional<std::size_t> time_field(std::string_view header) {
+std::optional<std::size_t> named_field(std::string_view header, std::string_view wanted) {
   const char separator = log_separator(header);
   std::size_t field = 0;
   std::string name;
   for (std::size_t i = 0; i <= header.size(); ++i) {
     if (i == header.size() || header[i] == separator) {
-      if (name == "Time") {
+      if (name == wanted) {
         return field;
       }
       name.clear();
@@ -84,6 +84,10 @@ std::optional<std::size_t> time_field(std::string_view header) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> time_field(std::string_view header) {
+  return named_field(header, "Time");
 }
 
 TimeStamps read_time_stamps(const LineStore& store, std::size_t record_count) {

@@ -32,6 +32,10 @@ std::string_view record_field(std::string_view line, std::size_t field, char sep
 // Date,Time,...), with double quotes dropped as the header split drops them.
 std::optional<std::size_t> time_field(std::string_view header);
 
+// The number of the first header field named `name`, counted as
+// time_field counts, with double quotes dropped; nothing for none.
+std::optional<std::size_t> named_field(std::string_view header, std::string_view name);
+
 // The stamp of each record, ms after midnight; none where the field is
 // missing or not a time of day.
 using TimeStamps = std::vector<std::optional<std::int32_t>>;
