@@ -110,26 +110,18 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
                                   ": --onto keeps the video's own frames, times and encoder");
     }
   }
+  // By the clocks unless --offset gives the offset; then the logs and
+  // the videos may be many, each video paired with its flight.
+  const bool by_hand = app.count("--offset") > 0;
+  if (by_hand && (app.count("--sync") > 0 || args.print_sync)) {
+    throw std::invalid_argument(std::string(args.print_sync ? "--print-sync" : "--sync") +
+                                ": --offset gives the offset by hand; leave out one of them");
+  }
   std::error_code no_folder;
   const bool video_folder = std::filesystem::is_directory(args.video, no_folder);
   bool log_folder = false;
   for (const std::string& input : context.inputs) {
     log_folder = log_folder || std::filesystem::is_directory(input, no_folder);
-  }
-  // By the clocks where --sync, --print-sync or an option of the clocks
-  // asks, or folders of logs or videos are to be paired; one log onto one video otherwise takes
-  // --offset (0 unless given), as it always has.
-  const bool clock_options = app.count("--sync") > 0 || args.print_sync ||
-                             app.count("--log-tz") > 0 || app.count("--flight-gap") > 0 ||
-                             app.count("--video-clock") > 0;
-  const bool by_clocks = clock_options || video_folder || log_folder;
-  const bool by_hand = app.count("--offset") > 0 || !by_clocks;
-  if (app.count("--offset") > 0 && by_clocks) {
-    throw std::invalid_argument(std::string(args.print_sync ? "--print-sync"
-                                            : app.count("--sync") > 0
-                                                ? "--sync"
-                                                : "folders of logs or videos") +
-                                ": --offset gives the offset by hand; leave out one of them");
   }
   if (by_hand && (context.inputs.size() > 1 || video_folder || log_folder)) {
     throw std::invalid_argument(

@@ -256,9 +256,10 @@ void expect_untouched_outside(const DecodedFrame& out, const DecodedFrame& in, i
 // the overlay's rectangle.
 TEST_F(OntoTest, TheSticksStyleIsCompositedWithItsDotsWhereTheRecordPutsThem) {
   const fs::path video = make_video("dvr.mp4");
-  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --style sticks "
-                                    "--size 600 --position 20,100 --background '#000000'") +
-                        kMapping);
+  const Outcome r =
+      run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --offset 0 --crf 0 --style sticks "
+                      "--size 600 --position 20,100 --background '#000000'") +
+          kMapping);
   ASSERT_EQ(r.status, 0) << r.err;
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
@@ -316,9 +317,10 @@ TEST_F(OntoTest, TheSticksStyleIsCompositedWithItsDotsWhereTheRecordPutsThem) {
 // outside is cut off.
 TEST_F(OntoTest, TheWindowsLookAtOtherSizesHasSmoothEdges) {
   const fs::path video = make_video("dvr.mp4");
-  const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --size 1000 "
-                                    "--position 0,0 --background '#000000'") +
-                        kMapping);
+  const Outcome r =
+      run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --offset 0 --crf 0 --size 1000 "
+                      "--position 0,0 --background '#000000'") +
+          kMapping);
   ASSERT_EQ(r.status, 0) << r.err;
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");

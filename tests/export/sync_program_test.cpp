@@ -210,7 +210,7 @@ TEST_F(SyncProgram, SaysWhenTheClocksCannotBeTrusted) {
       {"old.csv --onto dated.mp4 -o out.mp4 --log-tz +02:00",
        2,
        {"the log's clock says 2009-01-01T08:15:00.000Z, before 2015", "--log-tz", "--offset"}},
-      {"nodate.csv --onto dated.mp4 -o out.mp4 --sync clock",
+      {"nodate.csv --onto dated.mp4 -o out.mp4",
        2,
        {"davrinex-export: nodate.csv: no clock to pair it by: no Date column, and no date and "
         "time in its name",
