@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using testing::DecodedFrame;
 using testing::DecodedVideo;
 using ::testing::HasSubstr;
-using testing::SourceSpec;
+using testing::VideoRecipe;
 
 std::string read_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -80,11 +80,11 @@ class OntoTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // A 640 x 360 video of 24 frames at 30 fps (0.8 s) with a tone.
-  fs::path make_video(const std::string& name, SourceSpec spec = {}) {
-    if (spec.frames == SourceSpec{}.frames) {
-      spec.frames = 24;
+  fs::path make_video(const std::string& name, VideoRecipe recipe = {}) {
+    if (recipe.frames == VideoRecipe{}.frames) {
+      recipe.frames = 24;
     }
-    testing::make_source_video(dir_ / name, spec);
+    testing::make_source_video(dir_ / name, recipe);
     return dir_ / name;
   }
 
@@ -380,17 +380,17 @@ TEST_F(OntoTest, UsageErrorsOfTheOptions) {
 
 TEST_F(OntoTest, BadVideosAreNamedWithStatusTwoAndLeaveNothing) {
   std::ofstream(dir_ / "notes.mp4") << "not a video at all\n";
-  SourceSpec audio_only;
+  VideoRecipe audio_only;
   audio_only.video = false;
   make_video("tone.m4a", audio_only);
-  SourceSpec spec;
-  spec.frames = 30;
-  const fs::path whole = make_video("whole.mp4", spec);
+  VideoRecipe recipe;
+  recipe.frames = 30;
+  const fs::path whole = make_video("whole.mp4", recipe);
   fs::copy_file(whole, dir_ / "cut.mp4");
   fs::resize_file(dir_ / "cut.mp4", fs::file_size(whole) / 2);
   // PNG frames with a stretch of zeros in the middle: a decoding error
   // there, reported with the time it was reached.
-  SourceSpec png;
+  VideoRecipe png;
   png.encoder = "png";
   png.pixels = AV_PIX_FMT_RGB24;
   png.frames = 30;
@@ -482,9 +482,9 @@ TEST_F(OntoTest, OtherSizesAreShrunkIntoTheirRectangle) {
 // Ctrl-C while compositing: the program stops soon, says so, and leaves
 // neither the video nor its temporary file.
 TEST_F(OntoTest, AnInterruptedCompositeLeavesNoFile) {
-  SourceSpec spec;
-  spec.frames = 600;
-  make_video("long.mp4", spec);
+  VideoRecipe recipe;
+  recipe.frames = 600;
+  make_video("long.mp4", recipe);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::SourceSpec;
+using testing::VideoRecipe;
 
 std::string read_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -66,10 +66,10 @@ class SyncProgram : public ::testing::Test {
     fs::create_directories((dir_ / name).parent_path());
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
-  void video(const std::string& name, SourceSpec spec) {
+  void video(const std::string& name, VideoRecipe recipe) {
     fs::create_directories((dir_ / name).parent_path());
-    spec.audio = false;
-    testing::make_source_video(dir_ / name, spec);
+    recipe.audio = false;
+    testing::make_source_video(dir_ / name, recipe);
   }
   Outcome run(const std::string& args) {
     const std::string command =
@@ -85,14 +85,14 @@ class SyncProgram : public ::testing::Test {
 // 08:15:00Z: the log starts 3.2 s into the video.
 TEST_F(SyncProgram, PutsTheFirstRecordWhereTheClocksSay) {
   write("flight.csv", log_text("2026-05-01", 10, 15, 3, 200, 60));
-  SourceSpec spec;
-  spec.width = 320;
-  spec.height = 240;
-  spec.frame_rate = {10, 1};
-  spec.time_base = {1, 10};
-  spec.frames = 80;
-  spec.creation_time = "2026-05-01T08:15:00.000000Z";
-  video("dvr.mp4", spec);
+  VideoRecipe recipe;
+  recipe.width = 320;
+  recipe.height = 240;
+  recipe.frame_rate = {10, 1};
+  recipe.time_base = {1, 10};
+  recipe.frames = 80;
+  recipe.creation_time = "2026-05-01T08:15:00.000000Z";
+  video("dvr.mp4", recipe);
 
   const Outcome sync =
       run(std::string("flight.csv --onto dvr.mp4 --log-tz +02:00 --print-sync") + kMapping);
@@ -103,8 +103,8 @@ TEST_F(SyncProgram, PutsTheFirstRecordWhereTheClocksSay) {
                                   "Date and Time, +02:00\n"));
   EXPECT_FALSE(fs::exists(dir_ / "out.mp4"));
   // A camera that stamps the end of its recording: the start is 8 s before.
-  spec.creation_time = "2026-05-01T08:15:08.000000Z";
-  video("end.mp4", spec);
+  recipe.creation_time = "2026-05-01T08:15:08.000000Z";
+  video("end.mp4", recipe);
   const Outcome end = run(std::string("flight.csv --onto end.mp4 --log-tz +02:00 --print-sync "
                                       "--video-clock end") +
                           kMapping);
@@ -140,18 +140,18 @@ TEST_F(SyncProgram, PairsFoldersOfVideosWithTheirFlights) {
                           log_text("2026-05-01", 10, 20, 0, 0, 30).substr(28));
   write("logs/b.csv", log_text("2026-05-01", 11, 0, 0, 0, 30) +
                           log_text("2026-05-02", 9, 0, 0, 0, 30).substr(28));
-  SourceSpec spec;
-  spec.width = 160;
-  spec.height = 120;
-  spec.frames = 10;
-  spec.frame_rate = {10, 1};
-  spec.time_base = {1, 10};
-  spec.creation_time = "2026-05-01T10:20:01.000000Z";
-  video("videos/one.mp4", spec);
-  spec.creation_time = "2026-05-01T11:00:00.500000Z";
-  video("videos/two.mp4", spec);
-  spec.creation_time = "2026-05-01T12:00:00.000000Z";
-  video("videos/three.mp4", spec);
+  VideoRecipe recipe;
+  recipe.width = 160;
+  recipe.height = 120;
+  recipe.frames = 10;
+  recipe.frame_rate = {10, 1};
+  recipe.time_base = {1, 10};
+  recipe.creation_time = "2026-05-01T10:20:01.000000Z";
+  video("videos/one.mp4", recipe);
+  recipe.creation_time = "2026-05-01T11:00:00.500000Z";
+  video("videos/two.mp4", recipe);
+  recipe.creation_time = "2026-05-01T12:00:00.000000Z";
+  video("videos/three.mp4", recipe);
 
   const Outcome table =
       run(std::string("logs/ --onto videos/ -o out/ --log-tz UTC --print-sync") + kMapping);
@@ -180,19 +180,19 @@ TEST_F(SyncProgram, PairsFoldersOfVideosWithTheirFlights) {
 }
 
 TEST_F(SyncProgram, SaysWhenTheClocksCannotBeTrusted) {
-  SourceSpec spec;
-  spec.width = 160;
-  spec.height = 120;
-  spec.frames = 10;
-  spec.frame_rate = {10, 1};
-  spec.time_base = {1, 10};
-  spec.creation_time = "2026-05-01T08:15:00.000000Z";
-  video("dated.mp4", spec);
-  spec.creation_time.clear();
-  video("undated.mp4", spec);
-  spec.creation_time = "2026-05-01T08:15:00.000000Z";
-  spec.quicktime_date = "2026-05-01T12:15:00+0200";
-  video("disagreeing.mov", spec);
+  VideoRecipe recipe;
+  recipe.width = 160;
+  recipe.height = 120;
+  recipe.frames = 10;
+  recipe.frame_rate = {10, 1};
+  recipe.time_base = {1, 10};
+  recipe.creation_time = "2026-05-01T08:15:00.000000Z";
+  video("dated.mp4", recipe);
+  recipe.creation_time.clear();
+  video("undated.mp4", recipe);
+  recipe.creation_time = "2026-05-01T08:15:00.000000Z";
+  recipe.quicktime_date = "2026-05-01T12:15:00+0200";
+  video("disagreeing.mov", recipe);
   write("flight.csv", log_text("2026-05-01", 10, 15, 0, 0, 20));
   write("old.csv", log_text("2009-01-01", 10, 15, 0, 0, 20));
   write("nodate.csv", "Time;Roll;Nick;Yaw;Gas\n10:15:00.000;1500;1500;1500;1000\n");

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::DecodedFrame;
 using testing::DecodedVideo;
-using testing::SourceSpec;
+using testing::VideoRecipe;
 
 // A folder of this process's own, as other runs of the tests may be at work.
 fs::path work_folder(const std::string& name) {
@@ -84,7 +84,7 @@ Composited composite(const fs::path& source, const fs::path& output, const RgbaF
 struct Variant {
   const char* name;
   const char* file;
-  SourceSpec spec;
+  VideoRecipe recipe;
 };
 
 class CompositeVariants : public ::testing::TestWithParam<Variant> {};
@@ -93,7 +93,7 @@ TEST_P(CompositeVariants, KeepsFramesTimesAudioAndMetadataAndDrawsInTheVideosCol
   const Variant& variant = GetParam();
   const fs::path folder = work_folder(variant.name);
   const fs::path source = folder / variant.file;
-  testing::make_source_video(source, variant.spec);
+  testing::make_source_video(source, variant.recipe);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const fs::path drawn =
       folder / (std::string("drawn") + fs::path(variant.file).extension().string());
@@ -107,19 +107,19 @@ TEST_P(CompositeVariants, KeepsFramesTimesAudioAndMetadataAndDrawsInTheVideosCol
   const DecodedVideo in = testing::read_video(source);
   const DecodedVideo out = testing::read_video(drawn);
   const DecodedVideo reference = testing::read_video(plain);
-  ASSERT_EQ(in.frames.size(), static_cast<std::size_t>(variant.spec.frames));
+  ASSERT_EQ(in.frames.size(), static_cast<std::size_t>(variant.recipe.frames));
   ASSERT_EQ(out.frames.size(), in.frames.size());
-  EXPECT_EQ(with.result.frames, variant.spec.frames);
+  EXPECT_EQ(with.result.frames, variant.recipe.frames);
   EXPECT_EQ(out.seconds(), in.seconds());
   ASSERT_EQ(with.asked.size(), in.frames.size());
   for (std::size_t i = 0; i < in.frames.size(); ++i) {
     EXPECT_DOUBLE_EQ(with.asked[i], in.seconds()[i] - in.seconds()[0]);
   }
   EXPECT_EQ(av_q2d(out.frame_rate), av_q2d(in.frame_rate));
-  EXPECT_EQ(out.clockwise, variant.spec.clockwise);
+  EXPECT_EQ(out.clockwise, variant.recipe.clockwise);
   EXPECT_EQ(out.creation_time, in.creation_time);
   EXPECT_FALSE(out.creation_time.empty());
-  if (variant.spec.audio) {
+  if (variant.recipe.audio) {
     EXPECT_EQ(out.audio_language, "pol");
     ASSERT_EQ(out.audio.size(), in.audio.size());
     ASSERT_FALSE(in.audio.empty());
@@ -183,45 +183,45 @@ TEST_P(CompositeVariants, KeepsFramesTimesAudioAndMetadataAndDrawsInTheVideosCol
   fs::remove_all(folder);
 }
 
-SourceSpec spec_with(void (*change)(SourceSpec&)) {
-  SourceSpec spec;
-  change(spec);
-  return spec;
+VideoRecipe recipe_with(void (*change)(VideoRecipe&)) {
+  VideoRecipe recipe;
+  change(recipe);
+  return recipe;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, CompositeVariants,
-    ::testing::Values(Variant{"fps30", "dvr.mp4", SourceSpec{}},
-                      Variant{"fps5994", "dvr.mp4", spec_with([](SourceSpec& s) {
+    ::testing::Values(Variant{"fps30", "dvr.mp4", VideoRecipe{}},
+                      Variant{"fps5994", "dvr.mp4", recipe_with([](VideoRecipe& s) {
                                 s.time_base = {1001, 60000};
                                 s.frame_rate = {60000, 1001};
                                 s.colorspace = AVCOL_SPC_BT709;
                               })},
-                      Variant{"vfr", "dvr.mkv", spec_with([](SourceSpec& s) {
+                      Variant{"vfr", "dvr.mkv", recipe_with([](VideoRecipe& s) {
                                 s.time_base = {1, 60};
                                 s.variable_rate = true;
                               })},
                       Variant{"rotated", "dvr.mov",
-                              spec_with([](SourceSpec& s) { s.clockwise = 90; })},
-                      Variant{"tenbit", "dvr.mp4", spec_with([](SourceSpec& s) {
+                              recipe_with([](VideoRecipe& s) { s.clockwise = 90; })},
+                      Variant{"tenbit", "dvr.mp4", recipe_with([](VideoRecipe& s) {
                                 s.pixels = AV_PIX_FMT_YUV420P10LE;
                                 s.colorspace = AVCOL_SPC_BT709;
                               })},
-                      Variant{"tenbit422", "dvr.mkv", spec_with([](SourceSpec& s) {
+                      Variant{"tenbit422", "dvr.mkv", recipe_with([](VideoRecipe& s) {
                                 s.pixels = AV_PIX_FMT_YUV422P10LE;
                                 s.colorspace = AVCOL_SPC_SMPTE170M;
                               })},
-                      Variant{"odd", "dvr.mkv", spec_with([](SourceSpec& s) {
+                      Variant{"odd", "dvr.mkv", recipe_with([](VideoRecipe& s) {
                                 s.encoder = "ffv1";
                                 s.width = 641;
                                 s.height = 361;
                               })},
                       // RGB frames (PNG): converted to Y'CbCr for the encoder, then drawn.
-                      Variant{"rgb", "dvr.mkv", spec_with([](SourceSpec& s) {
+                      Variant{"rgb", "dvr.mkv", recipe_with([](VideoRecipe& s) {
                                 s.encoder = "png";
                                 s.pixels = AV_PIX_FMT_RGB24;
                               })},
-                      Variant{"fullrange", "dvr.mp4", spec_with([](SourceSpec& s) {
+                      Variant{"fullrange", "dvr.mp4", recipe_with([](VideoRecipe& s) {
                                 s.range = AVCOL_RANGE_JPEG;
                                 s.colorspace = AVCOL_SPC_BT470BG;
                               })}));
@@ -230,7 +230,7 @@ TEST(Composite, BadSourcesAreNamedAsSuch) {
   const fs::path folder = work_folder("bad");
   { std::ofstream(folder / "notes.mp4") << "not a video at all\n"; }
   EXPECT_THROW(VideoSource((folder / "notes.mp4").string()), VideoInputError);
-  SourceSpec audio_only;
+  VideoRecipe audio_only;
   audio_only.video = false;
   testing::make_source_video(folder / "audio.m4a", audio_only);
   try {
@@ -242,12 +242,12 @@ TEST(Composite, BadSourcesAreNamedAsSuch) {
   // Cut in half: the index at the end is gone, or (with the index first)
   // the frames it lists are.
   for (const bool fast_start : {false, true}) {
-    SourceSpec spec;
-    spec.fast_start = fast_start;
-    spec.frames = 30;
+    VideoRecipe recipe;
+    recipe.fast_start = fast_start;
+    recipe.frames = 30;
     const fs::path whole = folder / "whole.mp4";
     const fs::path cut = folder / "cut.mp4";
-    testing::make_source_video(whole, spec);
+    testing::make_source_video(whole, recipe);
     fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
     fs::resize_file(cut, fs::file_size(whole) / 2);
     EXPECT_THROW(
@@ -263,7 +263,7 @@ TEST(Composite, BadSourcesAreNamedAsSuch) {
 
 TEST(Composite, StopsBetweenFrames) {
   const fs::path folder = work_folder("stop");
-  testing::make_source_video(folder / "dvr.mp4", SourceSpec{});
+  testing::make_source_video(folder / "dvr.mp4", VideoRecipe{});
   VideoSource video((folder / "dvr.mp4").string());
   const std::atomic<bool> stop{true};
   const fs::path out = folder / "out.mp4";
@@ -278,12 +278,12 @@ TEST(Composite, StopsBetweenFrames) {
 // An HEVC source comes back as HEVC (libx265), frame for frame.
 TEST(Composite, AnHevcSourceIsReencodedAsHevc) {
   const fs::path folder = work_folder("hevc");
-  SourceSpec spec;
-  spec.encoder = "libx265";
-  spec.width = 320;
-  spec.height = 240;
-  spec.frames = 6;
-  testing::make_source_video(folder / "dvr.mp4", spec);
+  VideoRecipe recipe;
+  recipe.encoder = "libx265";
+  recipe.width = 320;
+  recipe.height = 240;
+  recipe.frames = 6;
+  testing::make_source_video(folder / "dvr.mp4", recipe);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const RgbaFrame overlay = block_overlay();
   const Composited with = composite(folder / "dvr.mp4", folder / "out.mp4", &overlay, {8, 8}, 18);

@@ -71,53 +71,53 @@ void drain(AVFormatContext* format, Encoding& e, AVPacket* packet) {
 
 }  // namespace
 
-void make_source_video(const std::filesystem::path& file, const SourceSpec& spec) {
+void make_source_video(const std::filesystem::path& file, const VideoRecipe& recipe) {
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
   ok(avformat_alloc_output_context2(&format, nullptr, nullptr, file.c_str()), "container");
-  if (!spec.creation_time.empty()) {
-    av_dict_set(&format->metadata, "creation_time", spec.creation_time.c_str(), 0);
+  if (!recipe.creation_time.empty()) {
+    av_dict_set(&format->metadata, "creation_time", recipe.creation_time.c_str(), 0);
   }
-  if (!spec.quicktime_date.empty()) {
-    av_dict_set(&format->metadata, "com.apple.quicktime.creationdate", spec.quicktime_date.c_str(),
-                0);
+  if (!recipe.quicktime_date.empty()) {
+    av_dict_set(&format->metadata, "com.apple.quicktime.creationdate",
+                recipe.quicktime_date.c_str(), 0);
   }
 
   Encoding video;
-  if (spec.video) {
-    const AVCodec* vcodec = avcodec_find_encoder_by_name(spec.encoder.c_str());
-    ASSERT_NE(vcodec, nullptr) << spec.encoder;
+  if (recipe.video) {
+    const AVCodec* vcodec = avcodec_find_encoder_by_name(recipe.encoder.c_str());
+    ASSERT_NE(vcodec, nullptr) << recipe.encoder;
     video.codec = avcodec_alloc_context3(vcodec);
     AVCodecContext& v = *video.codec;
-    v.width = spec.width;
-    v.height = spec.height;
-    v.pix_fmt = spec.pixels;
-    v.time_base = spec.time_base;
-    v.framerate = spec.frame_rate;
-    v.colorspace = spec.colorspace;
-    v.color_range = spec.range;
+    v.width = recipe.width;
+    v.height = recipe.height;
+    v.pix_fmt = recipe.pixels;
+    v.time_base = recipe.time_base;
+    v.framerate = recipe.frame_rate;
+    v.colorspace = recipe.colorspace;
+    v.color_range = recipe.range;
     v.gop_size = 6;
     if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
       v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    if (spec.encoder == "libx264") {
+    if (recipe.encoder == "libx264") {
       av_opt_set(v.priv_data, "preset", "ultrafast", 0);
-      av_opt_set_int(v.priv_data, "qp", spec.lossless ? 0 : 20, 0);
+      av_opt_set_int(v.priv_data, "qp", recipe.lossless ? 0 : 20, 0);
     }
     ok(avcodec_open2(&v, vcodec, nullptr), "opening the video encoder");
     video.stream = avformat_new_stream(format, nullptr);
-    video.stream->time_base = spec.time_base;
-    video.stream->avg_frame_rate = spec.frame_rate;
+    video.stream->time_base = recipe.time_base;
+    video.stream->avg_frame_rate = recipe.frame_rate;
     ok(avcodec_parameters_from_context(video.stream->codecpar, &v), "video stream");
-    if (spec.clockwise != 0) {
+    if (recipe.clockwise != 0) {
       auto* matrix = reinterpret_cast<std::int32_t*>(av_stream_new_side_data(
           video.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
-      av_display_rotation_set(matrix, spec.clockwise);  // clockwise here, counter on reading
+      av_display_rotation_set(matrix, recipe.clockwise);  // clockwise here, counter on reading
     }
   }
 
   Encoding audio;
-  if (spec.audio) {
+  if (recipe.audio) {
     const AVCodec* acodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     audio.codec = avcodec_alloc_context3(acodec);
     AVCodecContext& a = *audio.codec;
@@ -138,12 +138,12 @@ void make_source_video(const std::filesystem::path& file, const SourceSpec& spec
 
   ok(avio_open(&format->pb, file.c_str(), AVIO_FLAG_WRITE), "opening the file");
   AVDictionary* options = nullptr;
-  if (spec.fast_start || !spec.quicktime_date.empty()) {
+  if (recipe.fast_start || !recipe.quicktime_date.empty()) {
     // QuickTime's keys are written only when asked for.
     av_dict_set(&options, "movflags",
-                spec.quicktime_date.empty() ? "faststart"
-                : spec.fast_start           ? "+faststart+use_metadata_tags"
-                                            : "use_metadata_tags",
+                recipe.quicktime_date.empty() ? "faststart"
+                : recipe.fast_start           ? "+faststart+use_metadata_tags"
+                                              : "use_metadata_tags",
                 0);
   }
   ok(avformat_write_header(format, &options), "header");
@@ -152,9 +152,9 @@ void make_source_video(const std::filesystem::path& file, const SourceSpec& spec
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   std::int64_t pts = 0;
-  for (int n = 0; n < spec.frames; ++n) {
-    if (!spec.video) {
-      pts += spec.variable_rate ? 1 + n % 3 : 1;
+  for (int n = 0; n < recipe.frames; ++n) {
+    if (!recipe.video) {
+      pts += recipe.variable_rate ? 1 + n % 3 : 1;
       continue;
     }
     AVCodecContext& v = *video.codec;
@@ -164,19 +164,19 @@ void make_source_video(const std::filesystem::path& file, const SourceSpec& spec
     ok(av_frame_get_buffer(frame, 0), "frame");
     fill(*frame, n);
     frame->pts = pts;
-    pts += spec.variable_rate ? 1 + n % 3 : 1;
+    pts += recipe.variable_rate ? 1 + n % 3 : 1;
     ok(avcodec_send_frame(&v, frame), "encoding");
     av_frame_unref(frame);
     drain(format, video, packet);
   }
-  if (spec.video) {
+  if (recipe.video) {
     ok(avcodec_send_frame(video.codec, nullptr), "encoding");
     drain(format, video, packet);
   }
 
-  if (spec.audio) {
+  if (recipe.audio) {
     AVCodecContext& a = *audio.codec;
-    const double seconds = static_cast<double>(pts) * av_q2d(spec.time_base);
+    const double seconds = static_cast<double>(pts) * av_q2d(recipe.time_base);
     const auto samples = static_cast<std::int64_t>(seconds * a.sample_rate);
     for (std::int64_t at = 0; at < samples; at += a.frame_size) {
       frame->format = a.sample_fmt;

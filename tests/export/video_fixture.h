@@ -16,7 +16,7 @@ extern "C" {
 
 namespace davrinex::exporter::testing {
 
-struct SourceSpec {
+struct VideoRecipe {
   std::string encoder = "libx264";  // "ffv1" for sizes H.264 cannot take
   int width = 640;
   int height = 360;
@@ -39,7 +39,7 @@ struct SourceSpec {
 };
 
 // Writes the video; fails the calling test on an error.
-void make_source_video(const std::filesystem::path& file, const SourceSpec& spec);
+void make_source_video(const std::filesystem::path& file, const VideoRecipe& recipe);
 
 struct DecodedFrame {
   AVPixelFormat format = AV_PIX_FMT_NONE;
