@@ -1,17 +1,26 @@
 # A virtual X display of our own, for the tests and tools that need a real
 # window. Source it; do not run it (it is no test-*.sh).
 
-# start_xvfb FIRST_NUMBER SCREEN [LOG]: starts Xvfb on the first free display
-# number from FIRST_NUMBER with the screen geometry SCREEN (e.g. 1280x800x24),
-# exports DISPLAY, sets XVFB_PID, and waits until the display answers.
+# start_xvfb SCREEN [LOG]: starts Xvfb with the screen geometry SCREEN (e.g.
+# 1280x800x24) on a display number it picks itself, exports DISPLAY, sets
+# XVFB_PID, and waits until the display answers. Xvfb takes the first free
+# number and says which, so that tests running at once never share one.
 start_xvfb() {
-  local display=$1 screen=$2 log=${3:-/dev/null} _
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-  done
-  Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
+  local screen=$1 log=${2:-/dev/null} named _
+  named=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$named" >"$log" 2>&1 &
   XVFB_PID=$!
-  export DISPLAY=":$display"
+  for _ in $(seq 300); do
+    [ -s "$named" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$named" ]; then
+    rm -f "$named"
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -1 "$named")"
+  rm -f "$named"
   for _ in $(seq 100); do
     xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
     sleep 0.1
