@@ -71,7 +71,8 @@ out=$("$root/usr/bin/davrinex-export" --version)
 out=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/Davrinex" --version)
 [ "$out" = "Davrinex $version" ] || fail "Davrinex --version printed \"$out\""
 XDG_CONFIG_HOME="$work/config" "$root/usr/bin/davrinex-export" examples/flight.csv \
-  --roll Roll --nick Nick --yaw Yaw --gas Gas -o "$work/frame_%d.png" --to 0.1 --fps 10 -q || fail "davrinex-export could not render a frame"
+  --roll Roll --nick Nick --yaw Yaw --gas Gas -o "$work/frame_%d.png" --to 0.1 --fps 10 -q ||
+  fail "davrinex-export could not render a frame"
 [ "$(head -c 8 "$work/frame_0.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "davrinex-export wrote no PNG frame"
 bash tests/packaging/completion_test.sh "$root/usr/share/bash-completion/completions/davrinex-export" ||
