@@ -60,3 +60,33 @@ kill "$xvfb" 2>/dev/null || true
 say "running the end-to-end test of Davrinex.exe under Wine, in English and in Polish"
 DAVRINEX_E2E_LOCALE=en_US bash tests/win32/e2e.sh "$build"
 DAVRINEX_E2E_LOCALE=pl_PL bash tests/win32/e2e.sh "$build"
+
+say "making the Windows zip and checking it"
+(cd "$build" && cpack -G ZIP >/dev/null)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zip="$PWD/$build/Davrinex-$version-win32.zip"
+listing=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+expected="Davrinex-$version-win32/Davrinex.exe Davrinex-$version-win32/README.txt Davrinex-$version-win32/davrinex-export.exe "
+if [ "$listing" != "$expected" ]; then
+  say "$zip holds: $listing; expected: $expected" >&2
+  exit 1
+fi
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"; kill "$xvfb" 2>/dev/null || true' EXIT
+(cd "$unpacked" && cmake -E tar xf "$zip")
+folder="$unpacked/Davrinex-$version-win32"
+# A plain-text read-me as Notepad shows it: CR LF line ends, the version
+# filled in.
+if ! head -1 "$folder/README.txt" | grep -q $'^Davrinex '"$version"$' for Windows\r$'; then
+  say "README.txt in $zip does not start with \"Davrinex $version for Windows\" and CR LF" >&2
+  exit 1
+fi
+for program in Davrinex davrinex-export; do
+  out=$(wine "$folder/$program.exe" --version | tr -d '\r')
+  if [ "$out" != "$program $version" ]; then
+    say "$program.exe --version from the zip printed \"$out\"" >&2
+    exit 1
+  fi
+done
+wineserver -w
+say "$zip passes"

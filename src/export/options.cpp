@@ -171,6 +171,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   app.get_formatter()->column_width(34);
   // A path such as /work/log.csv is a path, on Windows too, not an option.
   app.allow_windows_style_options(false);
+  app.set_version_flag("--version", std::string(kProgramName) + " " + DAVRINEX_VERSION,
+                       "print the program's name and version and exit");
 
   Options o;
   o.jobs = default_jobs;
@@ -378,6 +380,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     }
   } catch (const CLI::CallForHelp&) {
     result.out_text = app.help();
+    return result;
+  } catch (const CLI::CallForVersion& version) {
+    result.out_text = std::string(version.what()) + "\n";
     return result;
   } catch (const CLI::ParseError& error) {
     result.status = kExitUsage;

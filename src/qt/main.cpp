@@ -3,14 +3,17 @@
 // until the window is closed. A file named as the first argument is opened
 // once the window shows, as if it had been chosen in the file dialog. A
 // window that cannot be made ends the program after the "Application
-// Error" box, with status 1.
+// Error" box, with status 1. `Davrinex --version` prints the program's name
+// and version instead and ends, before Qt starts: it needs no display.
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Unit1.h"
 #include "platform/file_registry.h"
@@ -33,6 +36,11 @@ void show_notice(const std::string& message) {
 
 int main(int argc, char* argv[]) {
   using namespace davrinex;
+
+  if (argc > 1 && std::string_view(argv[1]) == "--version") {
+    std::cout << "Davrinex " DAVRINEX_VERSION "\n";
+    return 0;
+  }
 
   QApplication qt_application(argc, argv);
   // Not the display name: Qt would append it to every window caption.

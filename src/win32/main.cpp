@@ -2,7 +2,8 @@
 // main window TForm1 over the Win32 platform and the real registry, shows
 // it, puts the focus on "Open", opens the file named as the first argument,
 // if any, as if it had been chosen in the file dialog, and runs the message
-// loop until the window is closed.
+// loop until the window is closed. `Davrinex.exe --version` tells the
+// program's name and version instead and ends, before any window is made.
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Unit1.h"
 #include "platform/win_registry.h"
@@ -30,10 +32,43 @@ std::string module_name() {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// Whether the first argument of the command line is --version.
+bool asks_for_version(const wchar_t* command_line) {
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(command_line, &count);
+  const bool asks = args != nullptr && count > 1 && std::wstring_view(args[1]) == L"--version";
+  LocalFree(args);
+  return asks;
+}
+
+// Writes `line` where the one who started the program sees it. A GUI
+// program has no console of its own: standard output when it was given
+// one (a file or a pipe), else the console of the program that started it
+// (cmd.exe, PowerShell), else, started from Explorer or a shortcut, a box.
+void tell(const std::string& line) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+  }
+  const std::string text = line + "\r\n";
+  DWORD written = 0;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+      WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0) {
+    return;
+  }
+  MessageBoxA(nullptr, line.c_str(), "Davrinex", MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
   using namespace davrinex;
+
+  if (asks_for_version(GetCommandLineW())) {
+    tell("Davrinex " DAVRINEX_VERSION);
+    return 0;
+  }
 
   win32::Win32Platform platform(instance);
   ui::TApplication application(platform);

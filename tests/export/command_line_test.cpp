@@ -223,6 +223,54 @@ TEST_F(CommandLineTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CommandLineTest, VersionGoesToStandardOutput) {
+  for (const std::string args : {"--version", "short.csv -o a.mp4 --version"}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.out, "davrinex-export " DAVRINEX_VERSION "\n") << args;
+    EXPECT_EQ(r.err, "") << args;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "a.mp4"));
+}
+
+// The long options in the first column of --help: "  -o,--output TEXT".
+std::vector<std::string> long_options(const std::string& help) {
+  std::vector<std::string> names;
+  std::istringstream lines(help);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.starts_with("  -")) {
+      continue;
+    }
+    std::istringstream spellings(line.substr(2, line.find(' ', 2) - 2));
+    std::string name;
+    while (std::getline(spellings, name, ',')) {
+      if (name.starts_with("--")) {
+        names.push_back(name);
+      }
+    }
+  }
+  return names;
+}
+
+// Every option the program takes is described in its man page, as an item
+// of its own (in bold, as scdoc writes *--name*): an option added without
+// its page fails here.
+TEST_F(CommandLineTest, ManPageDescribesEveryOption) {
+  const std::string page = read_text(DAVRINEX_EXPORT_MAN_PAGE);
+  const Outcome r = run("--help");
+  ASSERT_EQ(r.status, 0);
+  const std::vector<std::string> options = long_options(r.out);
+  EXPECT_GT(options.size(), 40u);
+  for (const char* option : {"--output", "--help", "--version", "--onto"}) {
+    EXPECT_THAT(options, ::testing::Contains(std::string(option)));
+  }
+  for (const std::string& option : options) {
+    EXPECT_THAT(page, HasSubstr("*" + option + "*"))
+        << option << " is not described in " << DAVRINEX_EXPORT_MAN_PAGE;
+  }
+}
+
 TEST_F(CommandLineTest, RawFramesGoToStandardOutput) {
   write_text(dir_ / "config" / "davrinex" / "registry.reg", kShortMapping);
   const std::pair<std::string, std::size_t> cases[] = {
