@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package: made by CPack from the Release tree that scripts/test
-# has built (build/release, else build/test), checked with lintian (no
+# has built (build/test), checked with lintian (no
 # errors; its warnings are shown), then unpacked with dpkg-deb into a
 # scratch folder and both programs run from there: their --version, the
 # exporter rendering a frame of the example log, the window's --version on
@@ -14,16 +14,10 @@ cd "$(dirname "$0")/../.."
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 ensure_packages "${PACKAGE_PACKAGES[@]}"
 
-tree=
-for candidate in build/release build/test; do
-  if [ -f "$candidate/CPackConfig.cmake" ] &&
-    grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$candidate/CMakeCache.txt"; then
-    tree=$candidate
-    break
-  fi
-done
-if [ -z "$tree" ]; then
-  say "no Release tree with the window to package (build/release or build/test): run scripts/test" >&2
+tree=build/test
+if [ ! -f "$tree/CPackConfig.cmake" ] ||
+  ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$tree/CMakeCache.txt"; then
+  say "no Release tree with the window to package in $tree: run scripts/test" >&2
   exit 1
 fi
 
