@@ -475,7 +475,7 @@ TEST_F(VideoTest, EveryYuvVideoIsBt709AndTaggedSo) {
     std::string file;
     Background background;
     const char* decoder = nullptr;
-    std::optional<std::string> codec;
+    std::optional<std::string> codec = std::nullopt;
   };
   const Case cases[] = {
       {"green.mp4", {BackgroundKind::colour, {0, 192, 0}}},
