@@ -42,6 +42,8 @@ kinds=(
   "png|f_%05d.png|-c:v png -pix_fmt rgb24"
   "prores|out.mov|-c:v prores_ks -profile:v 4444 -pix_fmt yuv444p10le"
   "qt-png|out.mov --codec png|-c:v png -pix_fmt rgb24 -f mov"
+  # QuickTime Animation, the transparent .mov's encoder (here without alpha).
+  "qt-rle|out.mov --codec qtrle|-c:v qtrle -pix_fmt rgb24 -f mov"
   "ffv1|out.mkv|-c:v ffv1 -pix_fmt bgr0"
   "h264|out.mp4|-vf pad=638:210 -c:v libx264 -preset fast -pix_fmt yuv420p"
   "vp9|out.webm|-vf pad=638:210 -c:v libvpx-vp9 -crf 31 -b:v 0 -deadline good -cpu-used 4 -row-mt 1 -pix_fmt yuv420p"

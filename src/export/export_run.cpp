@@ -69,6 +69,12 @@ class Teller {
     env_.err << one_line(input) << ": warning: " << one_line(text) << ".\n" << std::flush;
   }
 
+  // "davrinex-export: warning: TEXT." on standard error, quiet or not: of
+  // the run as a whole, such as its encoder.
+  void run_warning(const std::string& text) const {
+    env_.err << kProgramName << ": warning: " << one_line(text) << ".\n" << std::flush;
+  }
+
   // The log's name and mapping on standard output, its choices in brackets
   // below; unreadable settings as errors.
   void mapping(const std::string& input, const LogPlan& plan) const {
@@ -104,6 +110,9 @@ int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment
   }
 #endif
   const Teller tell(options, env);
+  if (outputs.video && !outputs.video->warning.empty()) {
+    tell.run_warning(outputs.video->warning);
+  }
   const std::vector<MappingStep> steps = {
       saved_mapping_step(env.registry),
       default_channel_step(env.registry),

@@ -68,6 +68,7 @@ struct MappingOverrides {
 struct VideoChoice {
   std::string codec;  // an FFmpeg encoder name, e.g. "libx264"
   bool alpha = false;
+  std::string warning;  // what the user should know of this choice; "" for nothing
 };
 
 // How a column's values become stick deflections: the window's scale, or

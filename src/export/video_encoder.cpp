@@ -63,7 +63,7 @@ struct KnownEncoder {
 // What an encoder may hold in frame buffers of its own, roughly.
 constexpr double kEncoderBudget = 256.0 * (1 << 20);
 // clang-format off
-constexpr std::array<KnownEncoder, 5> kEncoders = {{
+constexpr std::array<KnownEncoder, 6> kEncoders = {{
     {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast", false,
      // Threads on slices of one frame, and no look-ahead: frame threads
      // and a look-ahead of 30 hold some 60 frames at once.
@@ -75,8 +75,27 @@ constexpr std::array<KnownEncoder, 5> kEncoders = {{
     {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444", true, {"", ""}},
     {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, "", true, {"", ""}},
     {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, "", true, {"", ""}},
+    // QuickTime Animation: lossless, each frame coded against the one before.
+    {"qtrle", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_ARGB, false, "", false, {"", ""}},
 }};
 // clang-format on
+
+// The transparent default of a type whose own encoder writes alpha that
+// editors do not all read. prores_ks before FFmpeg 7.0 (libavcodec 61)
+// writes ProRes 4444 with alpha as bitstream version 0, which allows no
+// alpha, and sets a reserved bit beside the alpha channel type (0x42 for
+// 16-bit alpha, not 0x02); the ProRes decoders of Apple silicon Macs then
+// show the overlay opaque in Final Cut Pro, DaVinci Resolve and Premiere
+// Pro. QuickTime Animation keeps every alpha value, and is the codec with
+// alpha that Final Cut Pro and Premiere Pro name beside ProRes 4444.
+struct TransparentDefault {
+  std::string_view extension;
+  std::string_view encoder;
+};
+constexpr std::array<TransparentDefault, 1> kTransparentDefaults = {{{".mov", "qtrle"}}};
+
+// The first libavcodec whose prores_ks writes alpha as those decoders read it.
+constexpr unsigned kProresAlphaFixed = AV_VERSION_INT(61, 0, 0);
 
 // The highest --crf of known encoders whose FFmpeg option takes more than
 // the encoder uses: x264 at 8 bits stops at 51.
@@ -92,9 +111,16 @@ const KnownEncoder* known_encoder(std::string_view name) {
   return known == kEncoders.end() ? nullptr : &*known;
 }
 
-const KnownEncoder* default_encoder(std::string_view extension) {
+const KnownEncoder* default_encoder(std::string_view extension, bool transparent) {
   if (extension.empty()) {
     return nullptr;
+  }
+  if (transparent) {
+    for (const TransparentDefault& d : kTransparentDefaults) {
+      if (d.extension == extension) {
+        return known_encoder(d.encoder);
+      }
+    }
   }
   const auto known = std::find_if(kEncoders.begin(), kEncoders.end(), [&](const KnownEncoder& e) {
     return std::find(e.default_for.begin(), e.default_for.end(), extension) != e.default_for.end();
@@ -234,7 +260,7 @@ void show_ffmpeg_messages(bool shown) {
 VideoChoice choose_video(const std::string& file_name, const std::optional<std::string>& codec,
                          bool transparent, std::optional<int> crf) {
   const std::string ext = lower_extension(file_name);
-  const KnownEncoder* known = default_encoder(ext);
+  const KnownEncoder* known = default_encoder(ext, transparent);
   if (av_guess_format(nullptr, file_name.c_str(), nullptr) == nullptr) {
     throw EncoderError("no video type for \"" + ext + "\"");
   }
@@ -281,6 +307,12 @@ VideoChoice choose_video(const std::string& file_name, const std::optional<std::
                          " keeps no transparency: use .webm, .mov, .mkv or a PNG sequence");
     }
     choice.alpha = true;
+    if (choice.codec == "prores_ks" && avcodec_version() < kProresAlphaFixed) {
+      choice.warning =
+          "prores_ks of this FFmpeg writes an alpha channel that Final Cut Pro, DaVinci "
+          "Resolve and Premiere Pro on Apple silicon Macs show as opaque; without --codec a "
+          "transparent .mov is QuickTime Animation, which they read with its alpha";
+    }
   }
   return choice;
 }

@@ -131,6 +131,43 @@ std::vector<Packet> read_packets(const fs::path& file, int fps) {
   return packets;
 }
 
+// What a transparent ProRes file made with prores_ks says on standard
+// error: the warning where this FFmpeg's prores_ks writes alpha that
+// Apple silicon decoders show as opaque (before libavcodec 61).
+std::string prores_alpha_warning() {
+  if (avcodec_version() >= AV_VERSION_INT(61, 0, 0)) {
+    return "";
+  }
+  return "davrinex-export: warning: prores_ks of this FFmpeg writes an alpha channel that Final "
+         "Cut Pro, DaVinci Resolve and Premiere Pro on Apple silicon Macs show as opaque; "
+         "without --codec a transparent .mov is QuickTime Animation, which they read with its "
+         "alpha.\n";
+}
+
+// The first video sample description of a QuickTime file, as its bytes
+// say: the codec tag and the depth (32 for a picture with alpha, 24
+// without), which editors read to decide whether a clip has alpha.
+struct SampleDescription {
+  std::string tag;
+  int depth = 0;
+};
+
+SampleDescription sample_description(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t stsd = bytes.find("stsd");
+  // 'stsd', version and flags, entry count; then the entry: size, format,
+  // 6 reserved, data reference, version, revision, vendor, temporal and
+  // spatial quality, width, height, resolutions, data size, frame count,
+  // the 32-byte compressor name and the depth.
+  const std::size_t entry = stsd + 12;
+  if (stsd == std::string::npos || bytes.size() < entry + 84) {
+    return {};
+  }
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  return {bytes.substr(entry + 4, 4), byte(entry + 82) << 8 | byte(entry + 83)};
+}
+
 class VideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,7 +180,9 @@ class VideoTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  int render(Options options) {
+  // Renders the log as the options say; standard error must hold `err`
+  // alone (nothing, unless a case expects a warning).
+  int render(Options options, const std::string& err_wanted = "") {
     options.inputs = {(dir_ / "log.csv").string()};
     options.quiet = true;
     // Each axis its own column: nothing to warn of.
@@ -153,7 +192,7 @@ class VideoTest : public ::testing::Test {
     const std::atomic<bool> stop{false};
     RunEnvironment environment{registry_, picture(), stdout, out, err, ProgressMode::quiet, stop};
     const int status = run_export(options, plan_outputs(options), environment);
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(err.str(), err_wanted);
     return status;
   }
 
@@ -232,10 +271,17 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
   };
   const Case cases[] = {
       {"a.mp4", {}, {}, "yuv420p", {638, 210}},  // made even for the halved colour planes
-      // ProRes 4444 with alpha, as the ProRes decoder gives it back.
-      {"a.mov", {BackgroundKind::transparent, {}}, {}, "yuva444p12le", {637, 210}},
+      // A transparent .mov is QuickTime Animation unless another encoder is
+      // given; ProRes 4444 with alpha as the ProRes decoder gives it back.
+      {"a.mov", {BackgroundKind::transparent, {}}, {}, "argb", {637, 210}},
       {"b.mov", {}, std::string("png"), "rgb24", {637, 210}},
       {"c.mov", {BackgroundKind::transparent, {}}, std::string("png"), "rgba", {637, 210}},
+      {"d.mov",
+       {BackgroundKind::transparent, {}},
+       std::string("prores_ks"),
+       "yuva444p12le",
+       {637, 210}},
+      {"e.mov", {}, {}, "yuv444p12le", {637, 210}},  // ProRes 4444 without alpha
       {"a.webm", {BackgroundKind::colour, {0, 255, 0}}, {}, "yuv420p", {638, 210}},
       // VP9's alpha travels beside the picture; libvpx's decoder joins them.
       {"b.webm", {BackgroundKind::transparent, {}}, {}, "yuva420p", {638, 210}, "libvpx-vp9"},
@@ -247,13 +293,73 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
     options.background = c.background;
     options.codec = c.codec;
     options.jobs = 2;
-    ASSERT_EQ(render(options), 0) << c.file;
+    const bool prores_alpha =
+        c.codec == "prores_ks" && c.background.kind == BackgroundKind::transparent;
+    ASSERT_EQ(render(options, prores_alpha ? prores_alpha_warning() : ""), 0) << c.file;
     const Decoded decoded = decode_video(options.output, c.decoder);
     EXPECT_EQ(decoded.pixel_format, c.pixel_format) << c.file;
     EXPECT_EQ(decoded.size, c.size) << c.file;
     EXPECT_EQ(decoded.frames.size(), 2u) << c.file;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
       EXPECT_NE(entry.path().extension(), ".part") << c.file;  // no temporary file left
+    }
+  }
+}
+
+// A transparent .mov carries its alpha where editors look for it: the
+// sample description says 32 bits deep, the codec tag names the encoder,
+// and the alpha decodes back as it was drawn. By default that is QuickTime
+// Animation, lossless, as is QuickTime PNG (--codec png); ProRes 4444 with
+// --codec prores_ks marks its 16-bit alpha
+// in each frame header, and this FFmpeg's prores_ks writes that header as
+// Apple silicon decoders do not read it (bitstream version 0, a reserved
+// bit set beside the alpha channel type), which the run warns of.
+TEST_F(VideoTest, ATransparentMovCarriesAlphaWhereEditorsReadIt) {
+  struct Case {
+    std::string file;
+    std::optional<std::string> codec;
+    std::string tag;
+    int alpha_tolerance;  // of each decoded alpha value
+  };
+  const Case cases[] = {
+      {"default.mov", {}, "rle ", 0},
+      {"png.mov", std::string("png"), "png ", 0},
+      {"prores.mov", std::string("prores_ks"), "ap4h", 0},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.output = (dir_ / c.file).string();
+    options.fps = 5;
+    options.background = {BackgroundKind::transparent, {}};
+    options.codec = c.codec;
+    const bool prores = c.tag == "ap4h";
+    ASSERT_EQ(render(options, prores ? prores_alpha_warning() : ""), 0) << c.file;
+    const SampleDescription description = sample_description(options.output);
+    EXPECT_EQ(description.tag, c.tag) << c.file;
+    EXPECT_EQ(description.depth, 32) << c.file;
+    if (prores) {
+      for (const Packet& packet : read_packets(options.output, 5)) {
+        // Frame size and 'icpf', then the frame header: its size, a
+        // reserved byte, the bitstream version, ..., at 17 four reserved
+        // bits and the alpha channel type (2: 16 bits).
+        ASSERT_GT(packet.data.size(), 26u);
+        ASSERT_EQ(std::string(packet.data.begin() + 4, packet.data.begin() + 8), "icpf");
+        const std::uint8_t* header = packet.data.data() + 8;
+        EXPECT_EQ(header[17] & 0x0f, 2) << c.file;
+        const bool as_apple_reads = header[3] == 1 && (header[17] & 0xf0) == 0;
+        EXPECT_EQ(as_apple_reads, prores_alpha_warning().empty()) << c.file;
+      }
+    }
+    const Decoded decoded = decode_video(options.output);
+    const std::vector<RgbaFrame> frames = expected(options, kViewSize);
+    ASSERT_EQ(decoded.frames.size(), frames.size()) << c.file;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      ASSERT_EQ(decoded.frames[k].size(), kViewSize) << c.file;
+      const std::uint8_t* a = decoded.frames[k].data();
+      const std::uint8_t* b = frames[k].data();
+      for (std::size_t i = 3; i < frames[k].size_bytes(); i += 4) {
+        ASSERT_NEAR(a[i], b[i], c.alpha_tolerance) << c.file << ", frame " << k << ", byte " << i;
+      }
     }
   }
 }
@@ -369,6 +475,7 @@ TEST_F(VideoTest, EveryYuvVideoIsBt709AndTaggedSo) {
     std::string file;
     Background background;
     const char* decoder = nullptr;
+    std::optional<std::string> codec = std::nullopt;
   };
   const Case cases[] = {
       {"green.mp4", {BackgroundKind::colour, {0, 192, 0}}},
@@ -378,14 +485,16 @@ TEST_F(VideoTest, EveryYuvVideoIsBt709AndTaggedSo) {
       {"picture.mov", {}},
       {"red.mov", {BackgroundKind::colour, {205, 63, 56}}},
       {"alpha.webm", {BackgroundKind::transparent, {}}, "libvpx-vp9"},
-      {"alpha.mov", {BackgroundKind::transparent, {}}},
+      // A transparent .mov is QuickTime Animation (RGB) by default: ProRes given.
+      {"alpha.mov", {BackgroundKind::transparent, {}}, nullptr, std::string("prores_ks")},
   };
   for (const Case& c : cases) {
     Options options;
     options.output = (dir_ / c.file).string();
     options.fps = 10;
     options.background = c.background;
-    ASSERT_EQ(render(options), 0) << c.file;
+    options.codec = c.codec;
+    ASSERT_EQ(render(options, c.codec ? prores_alpha_warning() : ""), 0) << c.file;
     const Tagged decoded = decode_with_tags(options.output, c.decoder);
     EXPECT_EQ(decoded.matrix, AVCOL_SPC_BT709) << c.file;
     EXPECT_EQ(decoded.primaries, AVCOL_PRI_BT709) << c.file;
@@ -447,9 +556,9 @@ TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
     Background background;
   };
   const Case cases[] = {
-      {"a.mov", {}, {}},                                 // ProRes 4444
-      {"b.mov", {}, {BackgroundKind::transparent, {}}},  // with alpha
-      {"c.mkv", {}, {}},                                 // FFV1
+      {"a.mov", {}, {}},                                                       // ProRes 4444
+      {"b.mov", std::string("prores_ks"), {BackgroundKind::transparent, {}}},  // with alpha
+      {"c.mkv", {}, {}},                                                       // FFV1
       {"d.mov", std::string("png"), {BackgroundKind::transparent, {}}},
   };
   for (const Case& c : cases) {
@@ -461,8 +570,10 @@ TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
       options.codec = c.codec;
       options.background = c.background;
       options.jobs = jobs;
-      ASSERT_EQ(render(options), 0) << c.file;
-      const std::vector<Packet> packets = read_packets(options.output, static_cast<int>(options.fps.num));
+      const bool prores_alpha = c.codec == "prores_ks";
+      ASSERT_EQ(render(options, prores_alpha ? prores_alpha_warning() : ""), 0) << c.file;
+      const std::vector<Packet> packets =
+          read_packets(options.output, static_cast<int>(options.fps.num));
       ASSERT_EQ(packets.size(), 24u) << c.file;
       for (std::size_t k = 0; k < packets.size(); ++k) {
         const Packet& p = packets[k];
