@@ -245,12 +245,13 @@ int run_synced(const Options& options, RunEnvironment& env) {
                          timeline, job.interpolation};
     OntoSettings settings = onto;
     settings.video = video.name;
-    settings.offset_s = row.offset_s;
+    settings.time_map = row.map;
     const fs::path output = folder ? fs::path(options.output) / fs::path(video.name).filename()
                                    : fs::path(options.output);
     if (!options.quiet) {
       env.err << one_line(flight.name) << ": onto " << one_line(video.name) << " at offset "
-              << seconds_text(static_cast<std::int64_t>(row.offset_s * 1000)) << " by the clocks\n"
+              << seconds_text(static_cast<std::int64_t>(row.map.offset_s * 1000))
+              << " by the clocks\n"
               << std::flush;
     }
     const OntoRun run =
