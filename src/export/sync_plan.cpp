@@ -49,6 +49,11 @@ SyncPlan plan_sync(const std::vector<VideoSpan>& videos, const std::vector<Named
     const VideoSpan& video = videos[v];
     SyncRow row;
     row.video = v;
+    if (!video.problem.empty()) {
+      row.problem = video.problem;
+      plan.rows.push_back(row);
+      continue;
+    }
     if (!video.start) {
       row.problem = "the video holds no creation time: give the offset with --offset";
       plan.rows.push_back(row);

@@ -31,8 +31,10 @@ struct VideoSpan {
   std::optional<UtcMs> start;  // none without a creation time
   std::int64_t duration_ms = 0;
   double rate = 1.0;  // clock seconds per video second: 1 but for a drifting camera's
-  std::string clock;  // where the creation time came from, "start" or "end" stamp
+  std::string
+      clock;  // where the start came from: a creation time, "start" or "end" stamp, or subtitles
   std::vector<std::string> warnings;
+  std::string problem;  // why its clock is not trusted; empty when it is
   UtcMs end() const {
     return start.value_or(0) + static_cast<std::int64_t>(std::llround(duration_ms * rate));
   }
@@ -57,9 +59,9 @@ struct SyncPlan {
 };
 
 // Pairs each video with the flight overlapping it most. A video is synced
-// only when its clock and the flight's can be trusted: a creation time, a
-// flight dated from 2015 to `now`, and an overlap of at least half the
-// video. The time map's rate is the video's.
+// only when its clock and the flight's can be trusted: a creation time (or
+// subtitles without a problem), a flight dated from 2015 to `now`, and an
+// overlap of at least half the video. The time map's rate is the video's.
 SyncPlan plan_sync(const std::vector<VideoSpan>& videos, const std::vector<NamedFlight>& flights,
                    UtcMs now);
 
