@@ -28,11 +28,10 @@ struct NamedFlight {
 // A video on its own clock.
 struct VideoSpan {
   std::string name;
-  std::optional<UtcMs> start;  // none without a creation time
+  std::optional<UtcMs> start;  // none without a creation time or subtitles
   std::int64_t duration_ms = 0;
   double rate = 1.0;  // clock seconds per video second: 1 but for a drifting camera's
-  std::string
-      clock;  // where the start came from: a creation time, "start" or "end" stamp, or subtitles
+  std::string clock;  // where the start came from: a creation time ("start" or "end"), subtitles
   std::vector<std::string> warnings;
   std::string problem;  // why its clock is not trusted; empty when it is
   UtcMs end() const {
