@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -57,9 +58,10 @@ std::string log_text(const std::string& date, int h, int m, int s, int ms, int r
 class SyncProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Of this process too: other test runs on the machine use the same names.
     dir_ = fs::temp_directory_path() /
-           ("davrinex-sync-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("davrinex-sync-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
