@@ -462,7 +462,8 @@ TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
       options.background = c.background;
       options.jobs = jobs;
       ASSERT_EQ(render(options), 0) << c.file;
-      const std::vector<Packet> packets = read_packets(options.output, static_cast<int>(options.fps.num));
+      const std::vector<Packet> packets =
+          read_packets(options.output, static_cast<int>(options.fps.num));
       ASSERT_EQ(packets.size(), 24u) << c.file;
       for (std::size_t k = 0; k < packets.size(); ++k) {
         const Packet& p = packets[k];
@@ -481,6 +482,68 @@ TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
         const RgbaFrame& b = decoded.frames[k / 6 * 6];
         EXPECT_TRUE(std::equal(a.data(), a.data() + a.size_bytes(), b.data()))
             << c.file << ", frame " << k;
+      }
+    }
+  }
+}
+
+// VP9 writes a repeated frame as a frame of one byte that shows the picture
+// before again from the decoder's reference slot: every repeat decodes as
+// the frame it repeats, through FFmpeg's decoder and libvpx's, alpha too.
+TEST_F(VideoTest, Vp9RepeatsShowThePictureBeforeFromItsSlot) {
+  struct Case {
+    std::string file;
+    std::optional<std::string> codec;
+    Background background;
+  };
+  const Case cases[] = {
+      {"a.webm", {}, {}},
+      {"b.webm", {}, {BackgroundKind::transparent, {}}},
+      {"c.mkv", std::string("libvpx-vp9"), {}},
+  };
+  for (const Case& c : cases) {
+    const bool alpha = c.background.kind == BackgroundKind::transparent;
+    for (const int jobs : {1, 4}) {
+      Options options;
+      options.output = (dir_ / c.file).string();
+      options.force = true;
+      options.fps = 60;  // six frames a record
+      options.codec = c.codec;
+      options.background = c.background;
+      options.jobs = jobs;
+      ASSERT_EQ(render(options), 0) << c.file;
+      const std::vector<Packet> packets =
+          read_packets(options.output, static_cast<int>(options.fps.num));
+      ASSERT_EQ(packets.size(), 24u) << c.file;
+      for (std::size_t k = 0; k < packets.size(); ++k) {
+        const Packet& p = packets[k];
+        EXPECT_EQ(p.pts, static_cast<std::int64_t>(k)) << c.file << ", packet " << k;
+        if (k % 6 != 0) {
+          // frame_marker 2, profile 0, show_existing_frame, a slot
+          ASSERT_EQ(p.data.size(), 1u) << c.file << ", packet " << k;
+          EXPECT_EQ(p.data[0] & 0xf8, 0x88) << c.file << ", packet " << k;
+          EXPECT_FALSE(p.key) << c.file << ", packet " << k;
+        } else {
+          EXPECT_GT(p.data.size(), 1u) << c.file << ", packet " << k;
+        }
+      }
+      for (const char* decoder : {"vp9", "libvpx-vp9"}) {
+        const Decoded decoded = decode_video(options.output, decoder);
+        ASSERT_EQ(decoded.frames.size(), 24u) << c.file << ", " << decoder;
+        EXPECT_EQ(decoded.pixel_format,
+                  alpha && std::string(decoder) == "libvpx-vp9" ? "yuva420p" : "yuv420p")
+            << c.file << ", " << decoder;
+        for (std::size_t k = 0; k < decoded.frames.size(); ++k) {
+          const RgbaFrame& a = decoded.frames[k];
+          const RgbaFrame& b = decoded.frames[k / 6 * 6];
+          EXPECT_TRUE(std::equal(a.data(), a.data() + a.size_bytes(), b.data()))
+              << c.file << ", " << decoder << ", frame " << k;
+          if (k % 6 == 0 && k > 0) {
+            const RgbaFrame& before = decoded.frames[k - 1];
+            EXPECT_FALSE(std::equal(a.data(), a.data() + a.size_bytes(), before.data()))
+                << c.file << ", " << decoder << ", frame " << k;
+          }
+        }
       }
     }
   }
