@@ -7,7 +7,8 @@
 # encoder settings. Wall times, the median of RUNS runs, taken in turns;
 # then the peak memory of an mp4 at --scale 1 and --scale 8. Run by hand:
 #   bench/export/repeat_bench.sh BEFORE_EXE AFTER_EXE [LOG [SECONDS [CPUS]]]
-# (default examples/flight.csv, its first 60 s, CPUs 0-3; RUNS=3).
+# (default examples/flight.csv, its first 60 s, CPUs 0-3; RUNS=3; KINDS, e.g.
+# "h264 vp9", for some of the kinds below only).
 # It installs Debian's ffmpeg program when missing; nothing else uses it.
 set -euo pipefail
 before=$1
@@ -56,6 +57,9 @@ printf 'log %s, first %s s, CPUs %s (%d jobs), median of %d\n\n' "$log" "$second
 printf '%-8s %4s %10s %10s %10s %8s %8s\n' kind fps ffmpeg before after bef/ff aft/ff
 for kind in "${kinds[@]}"; do
   IFS='|' read -r name output ffargs <<< "$kind"
+  if [ -n "${KINDS:-}" ] && [[ " $KINDS " != *" $name "* ]]; then
+    continue
+  fi
   for fps in 10 60; do
     raw=$work/frames-$fps.rgba
     [ -f "$raw" ] || "$after" "$log" --to "$seconds" --fps "$fps" -o - -q > "$raw"

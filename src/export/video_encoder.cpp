@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -18,6 +19,8 @@ extern "C" {
 #include <map>
 #include <thread>
 #include <utility>
+
+#include "export/vp9_frames.h"
 
 namespace davrinex::exporter {
 namespace {
@@ -340,14 +343,24 @@ struct VideoEncoder::State {
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
   FrameSize size;
   // With an encoder of standalone frames a repeat is not encoded: the
-  // packet written last goes again with the repeat's time stamp. The
-  // encoder may hold frames back (frame threads), so a repeat waits for
-  // the packet of the frame it repeats: `waiting` holds each frame sent
-  // whose packet has not come out, with the count of repeats after it.
-  bool reuse_packets = false;
+  // packet written last goes again with the repeat's time stamp. With VP9
+  // a repeat is a frame of one byte that shows the reference slot holding
+  // the picture shown last (and one for the alpha stream's, which FFmpeg's
+  // libvpx encoder codes apart and carries as Matroska block additions).
+  // The encoder may hold frames back (frame threads, libvpx's look-ahead),
+  // so a repeat waits for the packet of the frame it repeats: `waiting`
+  // holds each frame sent whose packet has not come out, with the count of
+  // repeats after it.
+  enum class Repeats { encoded, same_packet, shown_slot };
+  Repeats repeats = Repeats::encoded;
   AVPacket* previous = nullptr;  // the packet written last, in the encoder's time base
   AVPacket* copy = nullptr;
   std::deque<std::pair<std::int64_t, std::int64_t>> waiting;
+  Vp9Slots slots;        // the decoder's, after the packets written
+  Vp9Slots alpha_slots;  // the alpha stream's
+  bool alpha = false;    // packets carry an alpha stream
+  // A repeat of a picture no slot holds (libvpx keeping none, or a packet
+  // that does not read) is left out: the frame before lasts over it.
   // At a variable frame rate a packet waits until its frame's duration is
   // known, the start of the next frame sent (or the end).
   bool vfr = false;
@@ -398,18 +411,23 @@ struct VideoEncoder::State {
         write_held();
         continue;
       }
-      if (!reuse_packets) {
+      if (repeats == Repeats::encoded) {
         write(packet);
         continue;
       }
-      av_packet_unref(previous);
-      check(av_packet_ref(previous, packet), "encoding");
+      const std::int64_t pts = packet->pts;
+      if (repeats == Repeats::shown_slot) {
+        follow_slots(*packet);
+      } else {
+        av_packet_unref(previous);
+        check(av_packet_ref(previous, packet), "encoding");
+      }
       write(packet);
-      if (!waiting.empty()) {
-        const auto [frame, repeats] = waiting.front();
+      while (!waiting.empty() && waiting.front().first <= pts) {
+        const auto [frame, count] = waiting.front();
         waiting.pop_front();
-        for (std::int64_t i = 1; i <= repeats; ++i) {
-          write_previous(frame + i);
+        for (std::int64_t i = 1; frame == pts && i <= count; ++i) {
+          write_repeat(frame + i);
         }
       }
     }
@@ -438,9 +456,44 @@ struct VideoEncoder::State {
     }
   }
 
-  // Writes the packet written last again, as `frame`.
-  void write_previous(std::int64_t frame) {
-    check(av_packet_ref(copy, previous), "encoding");
+  // The slots after the decoder takes a packet of the encoder's.
+  void follow_slots(const AVPacket& p) {
+    slots = after_vp9_packet(slots, {p.data, static_cast<std::size_t>(p.size)});
+    std::size_t size = 0;
+    const std::uint8_t* extra =
+        av_packet_get_side_data(&p, AV_PKT_DATA_MATROSKA_BLOCKADDITIONAL, &size);
+    // Eight bytes of the addition's number, 1 for alpha, then the frame.
+    alpha = extra != nullptr && size > 8 && AV_RB64(extra) == 1;
+    if (alpha) {
+      alpha_slots = after_vp9_packet(alpha_slots, {extra + 8, size - 8});
+    }
+  }
+
+  // Writes a repeat as `frame`: the packet written last again, or the
+  // frames that show the slots holding its pictures.
+  void write_repeat(std::int64_t frame) {
+    if (repeats == Repeats::same_packet) {
+      check(av_packet_ref(copy, previous), "encoding");
+    } else {
+      const std::optional<int> slot = vp9_slot_of_shown(slots);
+      const std::optional<int> alpha_slot = vp9_slot_of_shown(alpha_slots);
+      if (!slot || (alpha && !alpha_slot)) {
+        return;
+      }
+      const std::vector<std::uint8_t> shown = vp9_show_existing(slots.profile, *slot);
+      check(av_new_packet(copy, static_cast<int>(shown.size())), "encoding");
+      std::copy(shown.begin(), shown.end(), copy->data);
+      if (alpha) {
+        const std::vector<std::uint8_t> a = vp9_show_existing(alpha_slots.profile, *alpha_slot);
+        std::uint8_t* extra =
+            av_packet_new_side_data(copy, AV_PKT_DATA_MATROSKA_BLOCKADDITIONAL, 8 + a.size());
+        if (extra == nullptr) {
+          throw EncoderError("encoding: out of memory");
+        }
+        AV_WB64(extra, 1);
+        std::copy(a.begin(), a.end(), extra + 8);
+      }
+    }
     copy->pts = frame;
     copy->dts = frame;
     write(copy);
@@ -472,7 +525,11 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
   c.time_base = av_inv_q(rate);
   c.framerate = rate;
   vfr = settings.vfr;
-  reuse_packets = standalone_frames(encoder) && !vfr;
+  if (!vfr) {
+    repeats = standalone_frames(encoder)       ? Repeats::same_packet
+              : encoder->id == AV_CODEC_ID_VP9 ? Repeats::shown_slot
+                                               : Repeats::encoded;
+  }
   // Every frame a key frame where frames stand alone (FFV1's intra setting).
   c.gop_size = standalone_frames(encoder)
                    ? 1
@@ -601,9 +658,9 @@ void VideoEncoder::encode(Picture& picture, std::int64_t frame) {
     s.last_start = frame;
     s.end = frame + 1;
   }
-  if (s.reuse_packets || s.vfr) {
+  if (s.repeats != State::Repeats::encoded || s.vfr) {
     // No picture kept for repeats.
-    if (s.reuse_packets) {
+    if (s.repeats != State::Repeats::encoded) {
       s.waiting.emplace_back(frame, 0);
     }
     check(avcodec_send_frame(s.codec, picture.frame), "encoding");
@@ -637,12 +694,13 @@ void VideoEncoder::repeat(std::int64_t frame) {
     s.end = frame + 1;
     return;
   }
-  if (s.reuse_packets) {
-    if (s.waiting.empty() && s.previous->buf == nullptr) {
+  if (s.repeats != State::Repeats::encoded) {
+    const bool written = s.previous->buf != nullptr || s.slots.decoded > 0;
+    if (s.waiting.empty() && !written) {
       throw EncoderError("encoding: no frame to repeat");
     }
     if (s.waiting.empty()) {
-      s.write_previous(frame);
+      s.write_repeat(frame);
     } else {
       ++s.waiting.back().second;
     }

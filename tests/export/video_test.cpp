@@ -21,6 +21,7 @@ extern "C" {
 #include "export/overlay.h"
 #include "export/sampling.h"
 #include "export/timeline.h"
+#include "export/vp9_frames.h"
 #include "presentation/bmp.h"
 #include "stick_log/load_log.h"
 #include "support/memory_source.h"
@@ -592,6 +593,136 @@ TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
         const RgbaFrame& b = decoded.frames[k / 6 * 6];
         EXPECT_TRUE(std::equal(a.data(), a.data() + a.size_bytes(), b.data()))
             << c.file << ", frame " << k;
+      }
+    }
+  }
+}
+
+// The start of a VP9 frame at profile 0 that is no key frame: shown or
+// hidden, and the slots it refreshes.
+std::vector<std::uint8_t> vp9_inter_frame(bool shown, std::uint8_t refresh) {
+  std::vector<bool> bits = {1, 0, 0, 0, 0, 1, shown, 0};  // marker, profile, no show_existing
+  if (!shown) {
+    bits.push_back(0);  // intra_only
+  }
+  bits.insert(bits.end(), {0, 0});  // reset_frame_context
+  for (int i = 7; i >= 0; --i) {
+    bits.push_back(((refresh >> i) & 1) != 0);
+  }
+  std::vector<std::uint8_t> bytes((bits.size() + 7) / 8 + 4, 0);  // and some frame data
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    bytes[i / 8] |= static_cast<std::uint8_t>(bits[i] << (7 - i % 8));
+  }
+  return bytes;
+}
+
+// Packets and the slot left holding the picture shown last, if any.
+TEST(Vp9Frames, TheSlotOfThePictureShownFollowsEachFrameOfAPacket) {
+  const std::vector<std::uint8_t> key = {0x82, 0x49, 0x83, 0x42, 0, 0};
+  const std::vector<std::uint8_t> hidden = vp9_inter_frame(false, 0x04);  // an alt-ref
+  const std::vector<std::uint8_t> last = vp9_inter_frame(true, 0x01);
+  std::vector<std::uint8_t> superframe = hidden;
+  superframe.insert(superframe.end(), last.begin(), last.end());
+  // two frames, sizes of one byte
+  superframe.insert(superframe.end(), {0xc1, static_cast<std::uint8_t>(hidden.size()),
+                                       static_cast<std::uint8_t>(last.size()), 0xc1});
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::uint8_t>> packets;
+    std::optional<int> slot;
+  };
+  const Case cases[] = {
+      {"a key frame", {key}, 0},
+      {"a frame into slot 5", {key, vp9_inter_frame(true, 0x20)}, 5},
+      {"a frame that refreshes nothing", {key, vp9_inter_frame(true, 0)}, std::nullopt},
+      {"a hidden frame, then one into slot 0", {key, superframe}, 0},
+      {"the hidden frame shown", {key, superframe, vp9_show_existing(0, 2)}, 2},
+      {"no VP9 frame", {key, {0x00, 0x01}}, std::nullopt},
+      {"nothing yet", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Vp9Slots slots;
+    for (const std::vector<std::uint8_t>& p : c.packets) {
+      slots = after_vp9_packet(slots, p);
+    }
+    EXPECT_EQ(vp9_slot_of_shown(slots), c.slot) << c.what;
+  }
+  EXPECT_EQ(vp9_frames(superframe).size(), 2u);
+}
+
+// The frame that shows a slot again reads back as that slot, at each profile.
+TEST(Vp9Frames, AShowExistingFrameNamesItsSlot) {
+  for (int profile = 0; profile < 4; ++profile) {
+    for (int slot = 0; slot < 8; ++slot) {
+      const std::vector<std::uint8_t> frame = vp9_show_existing(profile, slot);
+      EXPECT_EQ(frame.size(), profile == 3 ? 2u : 1u);
+      const std::optional<Vp9Header> h = read_vp9_header(frame);
+      ASSERT_TRUE(h.has_value()) << profile << ", " << slot;
+      EXPECT_EQ(h->profile, profile);
+      EXPECT_TRUE(h->show_existing);
+      EXPECT_EQ(h->existing_slot, slot);
+    }
+  }
+  EXPECT_EQ(vp9_show_existing(0, 3), (std::vector<std::uint8_t>{0x8b}));
+}
+
+// VP9 writes a repeated frame as a frame of one byte that shows the picture
+// before again from the decoder's reference slot: every repeat decodes as
+// the frame it repeats, through FFmpeg's decoder and libvpx's, alpha too.
+TEST_F(VideoTest, Vp9RepeatsShowThePictureBeforeFromItsSlot) {
+  struct Case {
+    std::string file;
+    std::optional<std::string> codec;
+    Background background;
+  };
+  const Case cases[] = {
+      {"a.webm", {}, {}},
+      {"b.webm", {}, {BackgroundKind::transparent, {}}},
+      {"c.mkv", std::string("libvpx-vp9"), {}},
+  };
+  for (const Case& c : cases) {
+    const bool alpha = c.background.kind == BackgroundKind::transparent;
+    for (const int jobs : {1, 4}) {
+      Options options;
+      options.output = (dir_ / c.file).string();
+      options.force = true;
+      options.fps = 60;  // six frames a record
+      options.codec = c.codec;
+      options.background = c.background;
+      options.jobs = jobs;
+      ASSERT_EQ(render(options), 0) << c.file;
+      const std::vector<Packet> packets =
+          read_packets(options.output, static_cast<int>(options.fps.num));
+      ASSERT_EQ(packets.size(), 24u) << c.file;
+      for (std::size_t k = 0; k < packets.size(); ++k) {
+        const Packet& p = packets[k];
+        EXPECT_EQ(p.pts, static_cast<std::int64_t>(k)) << c.file << ", packet " << k;
+        if (k % 6 != 0) {
+          // frame_marker 2, profile 0, show_existing_frame, a slot
+          ASSERT_EQ(p.data.size(), 1u) << c.file << ", packet " << k;
+          EXPECT_EQ(p.data[0] & 0xf8, 0x88) << c.file << ", packet " << k;
+          EXPECT_FALSE(p.key) << c.file << ", packet " << k;
+        } else {
+          EXPECT_GT(p.data.size(), 1u) << c.file << ", packet " << k;
+        }
+      }
+      for (const char* decoder : {"vp9", "libvpx-vp9"}) {
+        const Decoded decoded = decode_video(options.output, decoder);
+        ASSERT_EQ(decoded.frames.size(), 24u) << c.file << ", " << decoder;
+        EXPECT_EQ(decoded.pixel_format,
+                  alpha && std::string(decoder) == "libvpx-vp9" ? "yuva420p" : "yuv420p")
+            << c.file << ", " << decoder;
+        for (std::size_t k = 0; k < decoded.frames.size(); ++k) {
+          const RgbaFrame& a = decoded.frames[k];
+          const RgbaFrame& b = decoded.frames[k / 6 * 6];
+          EXPECT_TRUE(std::equal(a.data(), a.data() + a.size_bytes(), b.data()))
+              << c.file << ", " << decoder << ", frame " << k;
+          if (k % 6 == 0 && k > 0) {
+            const RgbaFrame& before = decoded.frames[k - 1];
+            EXPECT_FALSE(std::equal(a.data(), a.data() + a.size_bytes(), before.data()))
+                << c.file << ", " << decoder << ", frame " << k;
+          }
+        }
       }
     }
   }
