@@ -131,13 +131,13 @@ wine "$exe" "$log" -o "$work/win/a.mp4" --ffmpeg "$ffmpeg_exe" "${common[@]}" --
   fail "with --force: exit $?"
 [ "$(md5sum <"$work/win/a.mp4")" != "$before" ] || fail "--force left the old file"
 
-say "ffmpeg.exe beside davrinex-export.exe, and on PATH"
+say "ffmpeg.exe beside davrinex-export.exe (into a folder), and on PATH"
 mkdir -p "$work/beside" "$work/path"
 cp "$exe" "$work/beside/"
 ln -f "$ffmpeg_exe" "$work/beside/ffmpeg.exe" 2>/dev/null || cp "$ffmpeg_exe" "$work/beside/ffmpeg.exe"
-wine "$work/beside/davrinex-export.exe" "$log" -o "$work/beside/a.webm" "${common[@]}" ||
+wine "$work/beside/davrinex-export.exe" "$log" -o "$work/beside/out/" --format webm "${common[@]}" ||
   fail "ffmpeg.exe beside the exe: exit $?"
-[ -s "$work/beside/a.webm" ] || fail "ffmpeg.exe beside the exe: no video"
+[ -s "$work/beside/out/flight.webm" ] || fail "ffmpeg.exe beside the exe: no video"
 ffmpeg_folder=$(dirname "$(readlink -f "$ffmpeg_exe")")
 WINEPATH="Z:${ffmpeg_folder//\//\\}" wine "$exe" "$log" -o "$work/path/a.webm" "${common[@]}" ||
   fail "ffmpeg.exe on PATH: exit $?"
