@@ -114,12 +114,21 @@ check_kind g.mkv exact --background transparent
 # A name that the command line must carry as one argument.
 check_kind "my flight's h.mov" exact --codec png
 
-# Only one of a kind's limits: the type's encoder choice is the Linux one.
+# The usage errors of the choice, as on Linux (the table of every choice is
+# held against the libraries' in export_video_kinds_tests), and --vfr.
 status=0
 wine "$exe" "$log" -o "$work/x.mp4" --ffmpeg "$ffmpeg_exe" --background transparent -q 2>"$work/err.txt" || status=$?
 if [ "$status" -ne 1 ] || ! grep -q "libx264 keeps no transparency" "$work/err.txt"; then
   fail "transparent .mp4: exit $status: $(cat "$work/err.txt")"
 fi
+
+# One frame per --fps step is all ffmpeg is fed.
+status=0
+wine "$exe" "$log" -o "$work/x.mp4" --ffmpeg "$ffmpeg_exe" --vfr -q 2>"$work/err.txt" || status=$?
+if [ "$status" -ne 1 ] || ! grep -q -- "--vfr: the Windows build writes videos at a constant frame rate only" "$work/err.txt"; then
+  fail "--vfr: exit $status: $(cat "$work/err.txt")"
+fi
+[ ! -e "$work/x.mp4" ] || fail "a usage error left a video"
 
 say "an existing output is kept without --force and replaced with it"
 before=$(md5sum <"$work/win/a.mp4")
