@@ -26,9 +26,14 @@ mkdir -p "$work"
 . "$root/scripts/lib/wait_for.sh"
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The Linux exporter, with settings of its own, empty.
+linux_export() { XDG_CONFIG_HOME="$work/config" "$linux" "$@"; }
 log="$root/examples/flight.csv"
-# Three seconds of the flight at 10 fps, moving between the records.
-common=(--roll Roll --nick Nick --yaw Yaw --gas Gas --from 60 --to 63 --fps 10 --interpolate linear -q)
+# Three seconds of the flight at 10 fps, moving between the records. The
+# whole mapping is given, reverse flags too: neither exporter reads a saved
+# one into it (the registry of the Wine prefix, the Linux settings file).
+common=(--roll Roll --nick Nick --yaw Yaw --gas Gas --reverse roll --from 60 --to 63 --fps 10
+  --interpolate linear -q)
 # The lowest PSNR of a frame (over R, G, B and A) between the Windows and
 # the Linux encode of a lossy kind: FFmpeg 4.1's encoders (x264, libvpx)
 # against Debian's 5.1, both from the same frames.
@@ -76,7 +81,7 @@ check_kind() {
     fail "$name: exit $status: $(cat "$work/err.txt")"
     return
   fi
-  "$linux" "$log" -o "$lin" "${common[@]}" "$@"
+  linux_export "$log" -o "$lin" "${common[@]}" "$@"
   local win_stream lin_stream
   win_stream=$(stream_of "$win")
   lin_stream=$(stream_of "$lin")
@@ -88,7 +93,7 @@ check_kind() {
   if [ "$mode" = exact ]; then
     cmp -s "$work/win.rgba" "$work/lin.rgba" || fail "$name: the frames differ from the Linux exporter's"
     # And they are the frames themselves.
-    "$linux" "$log" -o - "${common[@]}" "$@" >"$work/raw.rgba"
+    linux_export "$log" -o - "${common[@]}" "$@" >"$work/raw.rgba"
     cmp -s "$work/win.rgba" "$work/raw.rgba" || fail "$name: the frames are not the exporter's raw frames"
   else
     [ "$(stat -c %s "$work/win.rgba")" = "$(stat -c %s "$work/lin.rgba")" ] ||
