@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The 32-bit Windows build: cross-compiles Davrinex.exe and the core tests
 # with Debian's mingw-w64 into build/win, runs the tests under 32-bit Wine
-# (ctest, inside Xvfb), then the end-to-end test of the real exe. Installs
-# what it needs first (the i386 architecture for wine32 included). Exits
-# non-zero on any failure.
+# (ctest, inside Xvfb), then the end-to-end test of the real exe and the
+# exporter's videos through FFmpeg's ffmpeg.exe, compared with the Linux
+# exporter's. Installs what it needs first (the i386 architecture for wine32
+# included). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/common.sh
@@ -16,6 +17,13 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   unset DAVRINEX_APT_UPDATED # the package lists must be read again
 fi
 ensure_packages "${WINDOWS_PACKAGES[@]}"
+# The Windows exporter's videos: the 32-bit Windows FFmpeg that npm's
+# @ffmpeg-installer/win32-ia32 ships (through npm, into the build tree),
+# Debian's ffmpeg and ffprobe to read them back, and the Linux exporter to
+# compare with.
+ensure_packages ffmpeg "${RUN_PACKAGES[@]}"
+command -v npm >/dev/null 2>&1 || ensure_packages nodejs npm
+FFMPEG_WIN32_VERSION=4.1.0
 
 build=build/win
 say "building the Windows program and tests (mingw-w64, i686): $build"
@@ -56,6 +64,20 @@ done
 wineserver -w
 kill "$xvfb" 2>/dev/null || true
 [ "$status" -eq 0 ] || exit "$status"
+
+ffmpeg_modules="$build/ffmpeg-win32"
+ffmpeg_exe="$ffmpeg_modules/node_modules/@ffmpeg-installer/win32-ia32/ffmpeg.exe"
+if ! grep -qs "\"version\": \"$FFMPEG_WIN32_VERSION\"" "$(dirname "$ffmpeg_exe")/package.json"; then
+  say "installing the Windows FFmpeg $FFMPEG_WIN32_VERSION through npm into $ffmpeg_modules"
+  # --force: the package is marked for Windows on 32-bit x86 alone.
+  npm install --prefix "$ffmpeg_modules" --force --no-save --no-audit --no-fund \
+    "@ffmpeg-installer/win32-ia32@$FFMPEG_WIN32_VERSION" >/dev/null
+fi
+say "building the Linux exporter to compare with: build/test"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAVRINEX_WERROR=ON >/dev/null
+cmake --build build/test -j "$(jobs)" --target davrinex-export
+say "the Windows exporter's videos through ffmpeg.exe under Wine"
+bash tests/win32/export_video.sh "$build" "$ffmpeg_exe" build/test/src/export/davrinex-export
 
 say "running the end-to-end test of Davrinex.exe under Wine, in English and in Polish"
 DAVRINEX_E2E_LOCALE=en_US bash tests/win32/e2e.sh "$build"

@@ -50,6 +50,23 @@ class Teller {
              << std::flush;
   }
 
+  // Another program's own lines after ours, each on a line of its own.
+  void details(const std::string& program, const std::string& lines) const {
+    std::size_t start = 0;
+    while (start < lines.size()) {
+      const std::size_t end = std::min(lines.find('\n', start), lines.size());
+      std::string line = lines.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
+      if (!line.empty()) {
+        env_.err << program << ": " << one_line(line) << "\n";
+      }
+      start = end + 1;
+    }
+    env_.err << std::flush;
+  }
+
   // Unreadable settings as errors of the saved mapping, warnings always;
   // the log's mapping and choices as lines of their own, unless quiet.
   void notes(const std::string& input, const std::vector<Note>& notes) const {
@@ -178,6 +195,7 @@ int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment
     } catch (const OutputError& error) {
       progress.abandon();
       tell.output_error(shown, error);
+      tell.details("ffmpeg", error.details());
       outcome.worst(kExitOutputFailed);
       continue;
     } catch (const std::exception& error) {

@@ -22,13 +22,17 @@ namespace davrinex::exporter {
 class OutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-  OutputError(std::string subject, const std::string& message)
-      : std::runtime_error(message), subject_(std::move(subject)) {}
+  OutputError(std::string subject, const std::string& message, std::string details = {})
+      : std::runtime_error(message), subject_(std::move(subject)), details_(std::move(details)) {}
 
   const std::string& subject() const { return subject_; }
+  // Lines told after the message, as another program wrote them (ffmpeg's
+  // own words on its failure); "" for none.
+  const std::string& details() const { return details_; }
 
  private:
   std::string subject_;  // "" for none
+  std::string details_;
 };
 
 enum class Overwrite { no, yes };

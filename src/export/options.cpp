@@ -289,6 +289,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       ->check(CLI::Range(16, 7680));
   OntoArgs onto_args;
   add_onto_options(app, onto_args);
+  app.add_option("--ffmpeg", o.ffmpeg,
+                 "Windows: FFmpeg's ffmpeg.exe, which writes the videos (default: the one beside "
+                 "davrinex-export.exe, else on PATH)");
 
   CommandLine result;
   try {
@@ -362,6 +365,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       throw UsageError(std::string(o.width ? "--width" : "--style sticks") +
                        ": this build draws only the window's look at whole scales (--scale); "
                        "the other looks need cairo, which the Windows build lacks");
+    }
+#endif
+#ifdef DAVRINEX_EXPORT_VIDEO
+    if (o.ffmpeg) {
+      throw UsageError(
+          "--ffmpeg: this build writes videos with FFmpeg's libraries and runs no ffmpeg program");
     }
 #endif
     // --opacity is the overlay's: on the video with --onto, else of

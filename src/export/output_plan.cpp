@@ -6,6 +6,12 @@
 
 #ifdef DAVRINEX_EXPORT_VIDEO
 #include "export/video_encoder.h"
+#else
+#include <cstdlib>
+
+#include "export/ffmpeg_command.h"
+#include "export/video_kinds.h"
+#include "platform/piped_program.h"
 #endif
 
 namespace davrinex::exporter {
@@ -33,6 +39,21 @@ std::string escaped_percent(const std::string& text) {
   }
   return escaped;
 }
+
+#ifndef DAVRINEX_EXPORT_VIDEO
+// The first of the places to look that holds a file; raises the usage
+// error that names the places.
+std::string find_ffmpeg(const std::optional<std::string>& given) {
+  const std::string own = platform::own_program_folder();
+  const char* path = std::getenv("PATH");
+  for (const std::string& place : ffmpeg_places(given, own, path == nullptr ? "" : path, ';')) {
+    if (platform::is_file(place)) {
+      return place;
+    }
+  }
+  throw std::runtime_error(no_ffmpeg_message(given, own));
+}
+#endif
 
 }  // namespace
 
@@ -162,9 +183,16 @@ OutputPlan plan_outputs(const Options& options) {
                        options.background.kind == BackgroundKind::transparent, options.crf);
       break;
 #else
-      throw std::runtime_error(
-          "this build writes no video: give a PNG sequence "
-          "(frame_%05d.png) or - for raw frames");
+      // FFmpeg's own program writes them, with the libraries' choices.
+      if (options.vfr) {
+        throw std::runtime_error(
+            "--vfr: the Windows build writes videos at a constant frame rate only");
+      }
+      plan.video =
+          choose_known_video(first.path, options.codec,
+                             options.background.kind == BackgroundKind::transparent, options.crf);
+      plan.ffmpeg = find_ffmpeg(options.ffmpeg);
+      break;
 #endif
   }
   return plan;
@@ -172,7 +200,7 @@ OutputPlan plan_outputs(const Options& options) {
 
 OutputTarget output_for(const OutputPlan& plan, const std::string& input) {
   if (!plan.folder) {
-    return {plan.kind, plan.output, plan.video};
+    return {plan.kind, plan.output, plan.video, plan.ffmpeg};
   }
   const auto named = std::find_if(plan.names.begin(), plan.names.end(),
                                   [&](const auto& entry) { return entry.first == input; });
@@ -181,9 +209,9 @@ OutputTarget output_for(const OutputPlan& plan, const std::string& input) {
   const fs::path folder(plan.output);
   if (plan.kind == OutputKind::png_sequence) {
     // A percent sign of the log's name stays a percent sign.
-    return {plan.kind, (folder / (escaped_percent(stem) + "_%05d.png")).string(), std::nullopt};
+    return {plan.kind, (folder / (escaped_percent(stem) + "_%05d.png")).string(), std::nullopt, ""};
   }
-  return {plan.kind, (folder / (stem + "." + plan.folder_type)).string(), plan.video};
+  return {plan.kind, (folder / (stem + "." + plan.folder_type)).string(), plan.video, plan.ffmpeg};
 }
 
 }  // namespace davrinex::exporter

@@ -26,6 +26,7 @@ struct OutputPlan {
   bool folder = false;
   std::string folder_type;           // the type of each output in the folder
   std::optional<VideoChoice> video;  // for videos: the encoder they are written with
+  std::string ffmpeg;                // the Windows build: FFmpeg's program that writes the videos
   // For a folder: each log's own output name (without its type), by the
   // log's path as given; see output_names.
   std::vector<std::pair<std::string, std::string>> names;
@@ -36,6 +37,7 @@ struct OutputTarget {
   OutputKind kind = OutputKind::raw;
   std::string path;  // the video file, or the PNG sequence's name with its frame number
   std::optional<VideoChoice> video;  // for a video: its encoder
+  std::string ffmpeg;                // as in the plan
 };
 
 // A PNG sequence's name: text, one %d (with an optional 0 and width, as in

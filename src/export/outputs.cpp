@@ -15,6 +15,11 @@
 
 #ifdef DAVRINEX_EXPORT_VIDEO
 #include "export/video_encoder.h"
+#else
+#include <thread>
+
+#include "export/ffmpeg_command.h"
+#include "platform/piped_program.h"
 #endif
 
 namespace davrinex::exporter {
@@ -194,6 +199,36 @@ PipelineEnd encode_frames(const Job& job, VideoEncoder& encoder, const OutputCon
   }
   return end;
 }
+#else
+// ffmpeg stopped reading its input: it has failed, and says why.
+struct ProgramEnded {};
+
+// Feeds the frames to ffmpeg in order: a run's frame once for each frame
+// it lasts, as ffmpeg's input has one frame per --fps step.
+PipelineEnd pipe_frames(const Job& job, platform::PipedProgram& ffmpeg, FrameSize size,
+                        const OutputContext& context, Progress& progress) {
+  const Options& options = context.options;
+  const FrameDrawer renderer(options, context.picture, size);
+  const Sharing share = sharing(options, renderer.size(), 1, 1);
+  std::vector<OverlayFrame> slots(share.slots);
+  const std::vector<std::int64_t> runs = runs_of(job, renderer);
+  bool cut_short = false;
+  const PipelineEnd end = run_ordered<OverlayFrame>(
+      static_cast<std::int64_t>(runs.size()) - 1, workers(options), share.batch, slots,
+      [&](std::int64_t run, OverlayFrame& slot) {
+        renderer.draw(job, runs[static_cast<std::size_t>(run)], slot);
+      },
+      [&](std::int64_t run, OverlayFrame& slot) {
+        cut_short = !each_frame_of(runs, run, context.stop, [&](std::int64_t frame) {
+          if (!ffmpeg.write(slot.pixels.data(), slot.pixels.size_bytes())) {
+            throw ProgramEnded{};
+          }
+          progress.update(frame + 1);
+        });
+      },
+      context.stop);
+  return cut_short ? PipelineEnd::stopped : end;
+}
 #endif
 
 PipelineEnd render_video(const Job& job, const OutputTarget& target, const OutputContext& context,
@@ -228,11 +263,53 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
   }
   return end;
 #else
-  (void)job;
-  (void)target;
-  (void)context;
-  (void)progress;
-  throw OutputError("this build writes no video");
+  const Options& options = context.options;
+  const fs::path path = target.path;
+  const Overwrite overwrite = overwrite_of(options);
+  if (overwrite == Overwrite::no && name_taken(path)) {
+    throw exists_error(path);
+  }
+  // ffmpeg writes the temporary file, which goes whatever happens unless
+  // it became the output; ffmpeg has ended before it goes.
+  TemporaryFile temporary(path);
+  temporary.close();
+  PipeVideo video;
+  video.file_name = path.string();
+  video.path = temporary.path().string();
+  video.choice = *target.video;
+  video.crf = options.crf;
+  video.fps = options.fps;
+  video.size = pipe_frame_size(video.choice, frame_size(options));
+  video.cores = std::max(1u, std::thread::hardware_concurrency());
+  video.verbose = options.verbose;
+  std::vector<std::string> arguments = ffmpeg_arguments(video);
+  arguments.insert(arguments.begin(), target.ffmpeg);
+  PipelineEnd end = PipelineEnd::done;
+  bool ended_early = false;
+  unsigned long status = 0;
+  std::string messages;
+  {
+    platform::PipedProgram ffmpeg(target.ffmpeg, windows_command_line(arguments), !options.verbose);
+    try {
+      end = pipe_frames(job, ffmpeg, video.size, context, progress);
+    } catch (const ProgramEnded&) {
+      ended_early = true;
+    }
+    if (end == PipelineEnd::stopped) {
+      ffmpeg.end();
+      return end;
+    }
+    status = ffmpeg.finish();
+    messages = ffmpeg.errors();
+  }
+  if (ended_early || status != 0) {
+    throw OutputError(path.string(),
+                      path.string() + ": " + target.ffmpeg + " failed (exit status " +
+                          std::to_string(status) + ")",
+                      messages);
+  }
+  temporary.publish(overwrite);
+  return end;
 #endif
 }
 

@@ -37,105 +37,14 @@ void check(int code, const std::string& what) {
   }
 }
 
-std::string lower_extension(const std::string& file_name) {
-  std::string ext = std::filesystem::path(file_name).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
-
-// What the program knows of each encoder, one row each: the file types
-// whose default it is, its pixel formats without and with alpha, whether
-// it runs at constant quality alone (no bit rate), its tuning as FFmpeg's
-// "name=value:name=value" options, and whether it codes each frame on its
-// own (every frame a key frame, no state carried between them), so that a
-// repeated frame can be the packet before once more. Large frames: an
-// option and its value for frames so large that the encoder's own frame
-// buffers, one set per frame it holds, would outgrow kEncoderBudget; ""
-// for none.
-struct KnownEncoder {
-  std::string_view name;
-  std::array<std::string_view, 2> default_for;  // "" for none
-  AVPixelFormat opaque;
-  AVPixelFormat alpha;
-  bool quality_only;
-  const char* tuning;
-  bool standalone_frames;
-  std::array<const char*, 2> large_frames;
-};
-// What an encoder may hold in frame buffers of its own, roughly.
-constexpr double kEncoderBudget = 256.0 * (1 << 20);
-// clang-format off
-constexpr std::array<KnownEncoder, 6> kEncoders = {{
-    {"libx264", {".mp4", ".m4v"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P, false, "preset=fast", false,
-     // Threads on slices of one frame, and no look-ahead: frame threads
-     // and a look-ahead of 30 hold some 60 frames at once.
-     {"x264-params", "sliced-threads=1:rc-lookahead=0"}},
-    // Constant quality rather than libvpx's default bit rate, at a speed
-    // that keeps up with the renderer.
-    {"libvpx-vp9", {".webm"}, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVA420P, true,
-     "crf=31:deadline=good:cpu-used=4:row-mt=1", false, {"", ""}},
-    {"prores_ks", {".mov"}, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUVA444P10LE, false, "profile=4444", true, {"", ""}},
-    {"ffv1", {".mkv"}, AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, false, "", true, {"", ""}},
-    {"png", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA, false, "", true, {"", ""}},
-    // QuickTime Animation: lossless, each frame coded against the one before.
-    {"qtrle", {}, AV_PIX_FMT_RGB24, AV_PIX_FMT_ARGB, false, "", false, {"", ""}},
-}};
-// clang-format on
-
-// The transparent default of a type whose own encoder writes alpha that
-// editors do not all read. prores_ks before FFmpeg 7.0 (libavcodec 61)
-// writes ProRes 4444 with alpha as bitstream version 0, which allows no
-// alpha, and sets a reserved bit beside the alpha channel type (0x42 for
-// 16-bit alpha, not 0x02); the ProRes decoders of Apple silicon Macs then
-// show the overlay opaque in Final Cut Pro, DaVinci Resolve and Premiere
-// Pro. QuickTime Animation keeps every alpha value, and is the codec with
-// alpha that Final Cut Pro and Premiere Pro name beside ProRes 4444.
-struct TransparentDefault {
-  std::string_view extension;
-  std::string_view encoder;
-};
-constexpr std::array<TransparentDefault, 1> kTransparentDefaults = {{{".mov", "qtrle"}}};
-
-// The first libavcodec whose prores_ks writes alpha as those decoders read it.
+// The first libavcodec whose prores_ks writes alpha as Apple's decoders read it.
 constexpr unsigned kProresAlphaFixed = AV_VERSION_INT(61, 0, 0);
-
-// The highest --crf of known encoders whose FFmpeg option takes more than
-// the encoder uses: x264 at 8 bits stops at 51.
-struct CrfLimit {
-  std::string_view encoder;
-  int max;
-};
-constexpr std::array<CrfLimit, 1> kCrfLimits = {{{"libx264", 51}}};
-
-const KnownEncoder* known_encoder(std::string_view name) {
-  const auto known = std::find_if(kEncoders.begin(), kEncoders.end(),
-                                  [&](const KnownEncoder& e) { return e.name == name; });
-  return known == kEncoders.end() ? nullptr : &*known;
-}
-
-const KnownEncoder* default_encoder(std::string_view extension, bool transparent) {
-  if (extension.empty()) {
-    return nullptr;
-  }
-  if (transparent) {
-    for (const TransparentDefault& d : kTransparentDefaults) {
-      if (d.extension == extension) {
-        return known_encoder(d.encoder);
-      }
-    }
-  }
-  const auto known = std::find_if(kEncoders.begin(), kEncoders.end(), [&](const KnownEncoder& e) {
-    return std::find(e.default_for.begin(), e.default_for.end(), extension) != e.default_for.end();
-  });
-  return known == kEncoders.end() ? nullptr : &*known;
-}
 
 // The pixel format for an encoder: the usual one of each known encoder,
 // with alpha where asked; for any other the closest FFmpeg finds.
 AVPixelFormat pixel_format(const AVCodec* codec, bool alpha) {
   if (const KnownEncoder* known = known_encoder(codec->name)) {
-    return alpha ? known->alpha : known->opaque;
+    return av_get_pix_fmt(std::string(encoder_pixels(*known, alpha).name).c_str());
   }
   if (codec->pix_fmts == nullptr) {
     return AV_PIX_FMT_RGBA;
@@ -155,7 +64,7 @@ bool is_yuv(AVPixelFormat format) {
   return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_RGB) == 0 && d->nb_components >= 3;
 }
 
-FrameSize size_for(AVPixelFormat format, FrameSize size) {
+FrameSize av_size_for(AVPixelFormat format, FrameSize size) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
   if (d == nullptr) {
     return size;
@@ -235,7 +144,7 @@ bool container_takes(const std::string& file_name, const AVCodec* encoder, bool 
   }
   AVCodecContext& c = *t.codec;
   c.pix_fmt = pixel_format(encoder, alpha);
-  const FrameSize size = size_for(c.pix_fmt, {64, 64});
+  const FrameSize size = av_size_for(c.pix_fmt, {64, 64});
   c.width = size.width;
   c.height = size.height;
   c.time_base = AVRational{1, 30};
@@ -278,8 +187,7 @@ VideoChoice choose_video(const std::string& file_name, const std::optional<std::
   const AVCodec* encoder = find_encoder(choice.codec);
   // The type's own encoder always fits it.
   if (codec && !container_takes(file_name, encoder, transparent)) {
-    throw EncoderError("a \"" + ext + "\" file cannot hold what " + encoder->name +
-                       " makes: give another --codec or type");
+    throw EncoderError(container_message(ext, encoder->name));
   }
   // FFmpeg looks an option up on the class alone through a pointer to it.
   void* options = const_cast<const AVClass**>(&encoder->priv_class);
@@ -291,37 +199,32 @@ VideoChoice choose_video(const std::string& file_name, const std::optional<std::
     throw EncoderError(std::string(encoder->name) + " takes no --crf");
   }
   if (crf) {
+    // FFmpeg's option may take more than the encoder uses: x264 at 8 bits
+    // stops at 51.
     double highest = crf_option->max;
-    for (const CrfLimit& limit : kCrfLimits) {
-      if (limit.encoder == encoder->name) {
-        highest = std::min<double>(highest, limit.max);
-      }
+    if (const KnownEncoder* known_crf = known_encoder(encoder->name)) {
+      highest = std::min<double>(highest, known_crf->crf_max);
     }
     const int lowest = static_cast<int>(std::max(0.0, std::ceil(crf_option->min)));
     const int top = static_cast<int>(std::min(highest, 63.0));
     if (*crf < lowest || *crf > top) {
-      throw EncoderError("--crf: " + std::string(encoder->name) + " takes " +
-                         std::to_string(lowest) + " to " + std::to_string(top));
+      throw EncoderError(crf_range_message(encoder->name, lowest, top));
     }
   }
   if (transparent) {
     if (!keeps_alpha(pixel_format(encoder, true))) {
-      throw EncoderError(std::string(encoder->name) +
-                         " keeps no transparency: use .webm, .mov, .mkv or a PNG sequence");
+      throw EncoderError(no_transparency_message(encoder->name));
     }
     choice.alpha = true;
     if (choice.codec == "prores_ks" && avcodec_version() < kProresAlphaFixed) {
-      choice.warning =
-          "prores_ks of this FFmpeg writes an alpha channel that Final Cut Pro, DaVinci "
-          "Resolve and Premiere Pro on Apple silicon Macs show as opaque; without --codec a "
-          "transparent .mov is QuickTime Animation, which they read with its alpha";
+      choice.warning = prores_alpha_warning();
     }
   }
   return choice;
 }
 
 FrameSize video_frame_size(const VideoChoice& choice, FrameSize size) {
-  return size_for(pixel_format(find_encoder(choice.codec), choice.alpha), size);
+  return av_size_for(pixel_format(find_encoder(choice.codec), choice.alpha), size);
 }
 
 class VideoEncoder::Picture {
@@ -531,9 +434,7 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
                                                : Repeats::encoded;
   }
   // Every frame a key frame where frames stand alone (FFV1's intra setting).
-  c.gop_size = standalone_frames(encoder)
-                   ? 1
-                   : std::max(1, static_cast<int>(2 * settings.fps.num / settings.fps.den));
+  c.gop_size = gop_size(standalone_frames(encoder), settings.fps);
   c.thread_count = 0;  // as many as the encoder finds useful
   if (is_yuv(pixels)) {
     // What the conversion from RGB produces (see make_picture): BT.709, as
@@ -550,13 +451,12 @@ void VideoEncoder::State::open_codec(const AVCodec* encoder, const VideoSettings
     if (known->quality_only) {
       c.bit_rate = 0;
     }
-    av_opt_set_from_string(c.priv_data, known->tuning, nullptr, "=", ":");
-    // Frame threads, one a core and a half, with 30 frames of look-ahead
-    // and a few for reference; some 6 bytes a pixel each.
-    const double frames_held = 1.5 * std::max(1u, std::thread::hardware_concurrency()) + 38;
-    if (*known->large_frames[0] != '\0' &&
-        frames_held * 6 * static_cast<double>(size.width) * size.height > kEncoderBudget) {
-      av_opt_set(c.priv_data, known->large_frames[0], known->large_frames[1], 0);
+    for (const auto& [name, value] : tuning_options(known->tuning)) {
+      av_opt_set(c.priv_data, name.c_str(), value.c_str(), 0);
+    }
+    if (needs_large_frame_option(*known, size, std::thread::hardware_concurrency())) {
+      av_opt_set(c.priv_data, std::string(known->large_frames[0]).c_str(),
+                 std::string(known->large_frames[1]).c_str(), 0);
     }
   }
   if (settings.crf) {
@@ -591,7 +491,7 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : state_(std::make_uni
   State& s = *state_;
   const AVCodec* encoder = find_encoder(settings.choice.codec);
   s.pixels = pixel_format(encoder, settings.choice.alpha);
-  s.size = size_for(s.pixels, settings.size);
+  s.size = av_size_for(s.pixels, settings.size);
   s.open_container(settings.file_name);
   s.open_codec(encoder, settings);
   s.add_stream();

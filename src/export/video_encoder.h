@@ -12,13 +12,9 @@
 
 #include "export/overlay.h"
 #include "export/values.h"
+#include "export/video_kinds.h"
 
 namespace davrinex::exporter {
-
-class EncoderError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Whether FFmpeg's libraries write their own messages to standard error
 // (with --verbose): encoder statistics, their words on an error.

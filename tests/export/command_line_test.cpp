@@ -369,6 +369,18 @@ TEST_F(CommandLineTest, FfmpegSpeaksOnlyWithVerbose) {
   EXPECT_FALSE(fs::exists(dir_ / "c.webm"));
 }
 
+// The libraries write the videos here: --ffmpeg, which names the Windows
+// build's ffmpeg.exe, is refused rather than silently left unused.
+TEST_F(CommandLineTest, FfmpegProgramIsRefusedWhereTheLibrariesWrite) {
+  write_text(dir_ / "config" / "davrinex" / "registry.reg", kShortMapping);
+  const Outcome r = run("short.csv -o a.mp4 -q --ffmpeg /usr/bin/ffmpeg");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "davrinex-export: --ffmpeg: this build writes videos with FFmpeg's libraries and runs "
+            "no ffmpeg program\nRun with --help for more information.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "a.mp4"));
+}
+
 // A log whose name holds a line end or another control character is named
 // escaped, so that every file keeps its one line.
 TEST_F(CommandLineTest, NamesWithLineEndsAreShownOnOneLine) {

@@ -1,7 +1,7 @@
 # Runs davrinex-export.exe (under the emulator, Wine) on a log: a PNG
 # sequence of one second at 10 fps, then the same as raw frames on standard
 # output, and checks the files and the byte count; the looks that need cairo,
-# video and --onto are usage errors there.
+# a video without ffmpeg.exe and --onto are usage errors there.
 #   cmake -DEXE=... -DEMULATOR="env;...;wine" -DLOG=... -DWORK=... -P exe_test.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -32,9 +32,11 @@ if(NOT size EQUAL expected)
   message(FATAL_ERROR "raw frames: ${size} bytes, not ${expected}")
 endif()
 
+# Videos are written by ffmpeg.exe (tests/win32/export_video.sh); without
+# one beside the exe or on PATH a usage error says where it was looked for.
 execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" -o "${WORK}/a.mp4" -q
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 1 OR NOT errors MATCHES "this build writes no video")
+if(NOT status EQUAL 1 OR NOT errors MATCHES "found neither beside davrinex-export.exe")
   message(FATAL_ERROR "video: exit ${status}: ${errors}")
 endif()
 
