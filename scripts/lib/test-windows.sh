@@ -74,7 +74,7 @@ if ! grep -qs "\"version\": \"$FFMPEG_WIN32_VERSION\"" "$(dirname "$ffmpeg_exe")
     "@ffmpeg-installer/win32-ia32@$FFMPEG_WIN32_VERSION" >/dev/null
 fi
 say "building the Linux exporter to compare with: build/test"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAVRINEX_WERROR=ON >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAVRINEX_WERROR=ON >/dev/null
 cmake --build build/test -j "$(jobs)" --target davrinex-export
 say "the Windows exporter's videos through ffmpeg.exe under Wine"
 bash tests/win32/export_video.sh "$build" "$ffmpeg_exe" build/test/src/export/davrinex-export
