@@ -78,9 +78,8 @@ void FrameDrawer::draw(const Job& job, std::int64_t frame, OverlayFrame& slot) c
   }
 #ifdef DAVRINEX_EXPORT_LOOKS
   const std::vector<TrailPoint> trail = trail_points(job, frame, trail_seconds_);
-  look_->render(job.sample(frame), trail, slot.pixels);
+  look_->render(job.sample(frame), trail, slot);
 #endif
-  slot.drawn_by = nullptr;  // the whole frame was drawn
 }
 
 bool FrameDrawer::repeats(const Job& job, std::int64_t frame) const {
