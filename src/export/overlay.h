@@ -56,6 +56,13 @@ struct PixelBox {
   friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
+// What a drawing into a frame changed: all of it, or only the pixels in
+// these boxes (the rest is as it was).
+struct Redrawn {
+  bool whole = true;
+  std::vector<PixelBox> boxes;
+};
+
 // A frame that is drawn over and over, as a worker's slot is: it remembers
 // who drew its knobs and where, so that the next drawing puts back only the
 // background under those knobs instead of copying the whole frame.

@@ -566,8 +566,8 @@ void LookRenderer::render(const StickSample& values, std::span<const TrailPoint>
   to_rgba(frame.data(), static_cast<std::size_t>(size_.width) * size_.height, alpha);
 }
 
-void LookRenderer::render(const StickSample& values, std::span<const TrailPoint> trail,
-                          OverlayFrame& frame) const {
+Redrawn LookRenderer::render(const StickSample& values, std::span<const TrailPoint> trail,
+                             OverlayFrame& frame) const {
   const bool again = frame.look_drawn_by == this && frame.pixels.size() == size_;
   if (frame.pixels.size() != size_) {
     frame.pixels = RgbaFrame(size_);
@@ -616,6 +616,10 @@ void LookRenderer::render(const StickSample& values, std::span<const TrailPoint>
   frame.look_boxes = std::move(boxes);
   frame.look_drawn_by = this;
   frame.drawn_by = nullptr;
+  if (!again) {
+    return {};
+  }
+  return {false, std::move(touched)};
 }
 
 RgbaFrame render_look(const Bitmap& picture, const Look& look, int width, const StickSample& values,

@@ -60,8 +60,9 @@ class LookRenderer {
   // is drawn again only inside the boxes of what moves, its last ones and
   // its new ones: the background is put back there, and what moves drawn
   // and converted there alone.
-  void render(const StickSample& values, std::span<const TrailPoint> trail,
-              OverlayFrame& frame) const;
+  // Says what it changed.
+  Redrawn render(const StickSample& values, std::span<const TrailPoint> trail,
+                 OverlayFrame& frame) const;
 
  private:
   void paint_background(const Bitmap& picture);
