@@ -59,8 +59,7 @@ class LookRenderer {
   // The same pixels with straight alpha. A frame this renderer drew last
   // is drawn again only inside the boxes of what moves, its last ones and
   // its new ones: the background is put back there, and what moves drawn
-  // and converted there alone.
-  // Says what it changed.
+  // and converted there alone. Says what it changed.
   Redrawn render(const StickSample& values, std::span<const TrailPoint> trail,
                  OverlayFrame& frame) const;
 
