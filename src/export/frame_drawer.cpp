@@ -71,16 +71,17 @@ FrameSize FrameDrawer::size() const {
   return window_ ? window_->size() : look_->size();
 }
 
-void FrameDrawer::draw(const Job& job, std::int64_t frame, OverlayFrame& slot) const {
+Redrawn FrameDrawer::draw(const Job& job, std::int64_t frame, OverlayFrame& slot) const {
   if (window_) {
     window_->render(in_layout(job.sample(frame), layout_), slot);
-    return;
+    return {};
   }
 #ifdef DAVRINEX_EXPORT_LOOKS
   const std::vector<TrailPoint> trail = trail_points(job, frame, trail_seconds_);
-  look_->render(job.sample(frame), trail, slot.pixels);
+  return look_->render(job.sample(frame), trail, slot);
+#else
+  return {};
 #endif
-  slot.drawn_by = nullptr;  // the whole frame was drawn
 }
 
 bool FrameDrawer::repeats(const Job& job, std::int64_t frame) const {

@@ -31,8 +31,9 @@ class FrameDrawer {
 
   FrameSize size() const;
 
-  // Draws frame `frame` of the job into the slot.
-  void draw(const Job& job, std::int64_t frame, OverlayFrame& slot) const;
+  // Draws frame `frame` of the job into the slot, and says what changed
+  // there.
+  Redrawn draw(const Job& job, std::int64_t frame, OverlayFrame& slot) const;
 
   // Frame `frame` shows exactly what the frame before it shows.
   bool repeats(const Job& job, std::int64_t frame) const;

@@ -176,8 +176,9 @@ PipelineEnd encode_frames(const Job& job, VideoEncoder& encoder, const OutputCon
   PipelineEnd end = run_ordered<VideoSlot>(
       static_cast<std::int64_t>(runs.size()) - 1, workers(options), share.batch, slots,
       [&](std::int64_t run, VideoSlot& slot) {
-        renderer.draw(job, runs[static_cast<std::size_t>(run)], slot.frame);
-        encoder.convert(slot.frame.pixels, *slot.picture);
+        // Only what changed since the slot's last frame is converted.
+        const Redrawn changed = renderer.draw(job, runs[static_cast<std::size_t>(run)], slot.frame);
+        encoder.convert(slot.frame.pixels, *slot.picture, changed);
       },
       [&](std::int64_t run, VideoSlot& slot) {
         const std::int64_t first = runs[static_cast<std::size_t>(run)];

@@ -120,6 +120,7 @@ void OverlayRenderer::render(const StickSample& values, OverlayFrame& frame) con
     paint_knobs(frame.pixels, scaled_knob_centres(values, scale_));
   }
   frame.drawn_by = this;
+  frame.look_drawn_by = nullptr;
   frame.knobs = scaled_knob_centres(values, scale_);
 }
 

@@ -44,6 +44,24 @@ class RgbaFrame {
 };
 
 class OverlayRenderer;
+class LookRenderer;
+
+// A rectangle of a frame's pixels: columns left to right - 1, rows top to
+// bottom - 1.
+struct PixelBox {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+// What a drawing into a frame changed: all of it, or only the pixels in
+// these boxes (the rest is as it was).
+struct Redrawn {
+  bool whole = true;
+  std::vector<PixelBox> boxes;
+};
 
 // A frame that is drawn over and over, as a worker's slot is: it remembers
 // who drew its knobs and where, so that the next drawing puts back only the
@@ -52,6 +70,10 @@ struct OverlayFrame {
   RgbaFrame pixels;
   const OverlayRenderer* drawn_by = nullptr;  // nullptr: nothing drawn yet
   KnobCentres knobs;
+  // The same for the smooth looks (sticks_style.h): who drew the frame,
+  // and boxes that hold everything it drew over the background.
+  const LookRenderer* look_drawn_by = nullptr;
+  std::vector<PixelBox> look_boxes;
 };
 
 class OverlayRenderer {

@@ -9,8 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "export/mapping_steps.h"
 #include "presentation/stick_view.h"
@@ -28,6 +31,9 @@ constexpr double kFullTravel = 110 * kTravel;
 constexpr double kFrameMargin = 9;
 constexpr double kCorner = 14;
 constexpr double kDotRadius = 6.5;
+constexpr double kDotEdge = 1.5;
+// The window's outer knob circle, in view pixels.
+constexpr double kKnobRadius = 12;
 
 struct Surface {
   std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface;
@@ -126,8 +132,9 @@ void draw_window_knobs(cairo_t* cr, const StickSample& values, Layout layout) {
     Rgb pen;
     Rgb brush;
   };
-  constexpr CircleLook kCircles[] = {
-      {12, kKnobWhite, kKnobGray}, {7, kKnobWhite, kKnobSilver}, {3, kKnobBlack, kKnobBlack}};
+  constexpr CircleLook kCircles[] = {{kKnobRadius, kKnobWhite, kKnobGray},
+                                     {7, kKnobWhite, kKnobSilver},
+                                     {3, kKnobBlack, kKnobBlack}};
   const std::array<Gimbal, 2> g = gimbals(layout);
   const Vec centres[] = {stick_point(g[0], values), stick_point(g[1], values)};
   for (const CircleLook& look : kCircles) {
@@ -142,21 +149,32 @@ void draw_window_knobs(cairo_t* cr, const StickSample& values, Layout layout) {
   }
 }
 
+// The box of a trail's points and its gimbal's centre, in view pixels,
+// and how far beyond it the thickest part of the trail may reach.
+struct TrailBox {
+  double left = 0;
+  double right = 0;
+  double top = 0;
+  double bottom = 0;
+  double reach = 0;
+};
+
+TrailBox trail_box(const Gimbal& g, std::span<const TrailPoint> trail, const SticksLook& look) {
+  TrailBox box{g.home.x, g.home.x, g.home.y, g.home.y, 4 * look.line_width + 2};
+  for (const TrailPoint& p : trail) {
+    const Vec v = stick_point(g, p.values);
+    box.left = std::min(box.left, v.x);
+    box.right = std::max(box.right, v.x);
+    box.top = std::min(box.top, v.y);
+    box.bottom = std::max(box.bottom, v.y);
+  }
+  return box;
+}
+
 void draw_trail(cairo_t* cr, const Gimbal& g, std::span<const TrailPoint> trail,
                 const SticksLook& look) {
   // The box of the points, wide enough for the thickest part.
-  double left = g.home.x;
-  double right = g.home.x;
-  double top = g.home.y;
-  double bottom = g.home.y;
-  for (const TrailPoint& p : trail) {
-    const Vec v = stick_point(g, p.values);
-    left = std::min(left, v.x);
-    right = std::max(right, v.x);
-    top = std::min(top, v.y);
-    bottom = std::max(bottom, v.y);
-  }
-  const double reach = 4 * look.line_width + 2;
+  const auto [left, right, top, bottom, reach] = trail_box(g, trail, look);
   cairo_save(cr);
   cairo_rectangle(cr, left - reach, top - reach, right - left + 2 * reach,
                   bottom - top + 2 * reach);
@@ -199,19 +217,37 @@ std::string value_text(Channel channel, double value, ValueText kind) {
   return std::string(channel_name(channel)) + text;
 }
 
-void draw_values(cairo_t* cr, const Gimbal& g, const StickSample& values, const SticksLook& look) {
-  const std::string text = value_text(g.across, value_of(values, g.across), look.values) + "   " +
-                           value_text(g.up, value_of(values, g.up), look.values);
+// A gimbal's numbers, where they stand and the extents of their ink.
+struct ValueLabel {
+  std::string text;
+  double x = 0;
+  double y = 0;
+  cairo_text_extents_t extents{};
+};
+
+// Sets the numbers' font on `cr` and places them under the gimbal.
+ValueLabel value_label(cairo_t* cr, const Gimbal& g, const StickSample& values,
+                       const SticksLook& look) {
+  ValueLabel label;
+  label.text = value_text(g.across, value_of(values, g.across), look.values) + "   " +
+               value_text(g.up, value_of(values, g.up), look.values);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, 15);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  const double x = g.home.x - extents.width / 2 - extents.x_bearing;
-  const double y = 210 + kValueBand / 2 + 5;
-  cairo_move_to(cr, x, y);
-  cairo_text_path(cr, text.c_str());
+  cairo_text_extents(cr, label.text.c_str(), &label.extents);
+  label.x = g.home.x - label.extents.width / 2 - label.extents.x_bearing;
+  label.y = 210 + kValueBand / 2 + 5;
+  return label;
+}
+
+// The width of the dark edge round the numbers, in view pixels.
+constexpr double kValueEdge = 3;
+
+void draw_values(cairo_t* cr, const Gimbal& g, const StickSample& values, const SticksLook& look) {
+  const ValueLabel label = value_label(cr, g, values, look);
+  cairo_move_to(cr, label.x, label.y);
+  cairo_text_path(cr, label.text.c_str());
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_width(cr, 3);
+  cairo_set_line_width(cr, kValueEdge);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.6 * look.opacity);
   cairo_stroke_preserve(cr);
   set_colour(cr, look.colour, look.opacity);
@@ -271,12 +307,116 @@ void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPo
     circle(cr, stick_point(g, values), kDotRadius);
     set_colour(cr, s.colour, s.opacity);
     cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_width(cr, kDotEdge);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.6 * s.opacity);
     cairo_stroke(cr);
 
     if (s.values != ValueText::none) {
       draw_values(cr, g, values, s);
+    }
+  }
+}
+
+// What moves, in either look.
+void draw_moving(cairo_t* cr, const StickSample& values, std::span<const TrailPoint> trail,
+                 const Look& look) {
+  if (look.style == Style::window) {
+    draw_window_knobs(cr, values, look.layout);
+  } else {
+    draw_sticks(cr, values, trail, look);
+  }
+}
+
+// The frame's pixels that hold a box of view pixels, with a pixel to
+// spare on every side for the edges' anti-aliasing; cut to the frame.
+std::optional<PixelBox> pixel_box(double left, double top, double right, double bottom,
+                                  double scale, FrameSize size) {
+  const auto low = [scale](double v) {
+    return static_cast<int>(std::floor(std::clamp(v * scale, -1e6, 1e6))) - 1;
+  };
+  const auto high = [scale](double v) {
+    return static_cast<int>(std::ceil(std::clamp(v * scale, -1e6, 1e6))) + 1;
+  };
+  PixelBox box{low(left), low(top), high(right), high(bottom)};
+  box.left = std::clamp(box.left, 0, size.width);
+  box.right = std::clamp(box.right, 0, size.width);
+  box.top = std::clamp(box.top, 0, size.height);
+  box.bottom = std::clamp(box.bottom, 0, size.height);
+  if (box.left >= box.right || box.top >= box.bottom) {
+    return std::nullopt;
+  }
+  return box;
+}
+
+// Boxes of the frame's pixels that hold everything draw_moving draws
+// (`cr` is set up for it: the numbers' font is set on it).
+std::vector<PixelBox> moving_boxes(cairo_t* cr, const StickSample& values,
+                                   std::span<const TrailPoint> trail, const Look& look,
+                                   double scale, FrameSize size) {
+  std::vector<PixelBox> boxes;
+  const auto add = [&](double left, double top, double right, double bottom) {
+    if (const auto box = pixel_box(left, top, right, bottom, scale, size)) {
+      boxes.push_back(*box);
+    }
+  };
+  // A view pixel to spare round each shape, for the curves' flattening.
+  const auto around = [&](Vec c, double r) {
+    add(c.x - r - 1, c.y - r - 1, c.x + r + 1, c.y + r + 1);
+  };
+  for (const Gimbal& g : gimbals(look.layout)) {
+    const Vec stick = stick_point(g, values);
+    if (look.style == Style::window) {
+      around(stick, kKnobRadius);
+      continue;
+    }
+    const SticksLook& s = look.sticks;
+    // The trail is drawn within this box.
+    const TrailBox t = trail_box(g, trail, s);
+    add(t.left - t.reach, t.top - t.reach, t.right + t.reach, t.bottom + t.reach);
+    around(stick, kDotRadius + kDotEdge / 2);
+    if (s.values != ValueText::none) {
+      const ValueLabel label = value_label(cr, g, values, s);
+      const double left = label.x + label.extents.x_bearing;
+      const double top = label.y + label.extents.y_bearing;
+      const double edge = kValueEdge / 2 + 1;
+      add(left - edge, top - edge, left + label.extents.width + edge,
+          top + label.extents.height + edge);
+    }
+  }
+  return boxes;
+}
+
+// Calls `span(y, left, right)` once for each row's run of pixels that the
+// boxes cover, so that every pixel of them comes once.
+template <typename Span>
+void each_span(std::span<const PixelBox> boxes, Span span) {
+  if (boxes.empty()) {
+    return;
+  }
+  int top = boxes.front().top;
+  int bottom = boxes.front().bottom;
+  for (const PixelBox& b : boxes) {
+    top = std::min(top, b.top);
+    bottom = std::max(bottom, b.bottom);
+  }
+  std::vector<std::pair<int, int>> runs;
+  runs.reserve(boxes.size());
+  for (int y = top; y < bottom; ++y) {
+    runs.clear();
+    for (const PixelBox& b : boxes) {
+      if (b.top <= y && y < b.bottom) {
+        runs.emplace_back(b.left, b.right);
+      }
+    }
+    std::sort(runs.begin(), runs.end());
+    std::size_t i = 0;
+    while (i < runs.size()) {
+      const int left = runs[i].first;
+      int right = runs[i].second;
+      for (++i; i < runs.size() && runs[i].first <= right; ++i) {
+        right = std::max(right, runs[i].second);
+      }
+      span(y, left, right);
     }
   }
 }
@@ -420,14 +560,66 @@ void LookRenderer::render(const StickSample& values, std::span<const TrailPoint>
     Surface s = surface_on(frame.data(), size_);
     cairo_t* cr = s.cr.get();
     set_up(cr, scale_);
-    if (look_.style == Style::window) {
-      draw_window_knobs(cr, values, look_.layout);
-    } else {
-      draw_sticks(cr, values, trail, look_);
-    }
+    draw_moving(cr, values, trail, look_);
     cairo_surface_flush(s.surface.get());
   }
   to_rgba(frame.data(), static_cast<std::size_t>(size_.width) * size_.height, alpha);
+}
+
+Redrawn LookRenderer::render(const StickSample& values, std::span<const TrailPoint> trail,
+                             OverlayFrame& frame) const {
+  const bool again = frame.look_drawn_by == this && frame.pixels.size() == size_;
+  if (frame.pixels.size() != size_) {
+    frame.pixels = RgbaFrame(size_);
+  }
+  std::uint8_t* pixels = frame.pixels.data();
+  const std::size_t stride = frame.pixels.stride();
+  std::vector<PixelBox> boxes;
+  std::vector<PixelBox> touched;
+  {
+    Surface s = surface_on(pixels, size_);
+    cairo_t* cr = s.cr.get();
+    set_up(cr, scale_);
+    boxes = moving_boxes(cr, values, trail, look_, scale_, size_);
+    if (again) {
+      // Outside the boxes, last time's and this time's, the frame holds
+      // the background already, converted.
+      touched = frame.look_boxes;
+      touched.insert(touched.end(), boxes.begin(), boxes.end());
+      each_span(touched, [&](int y, int left, int right) {
+        const std::size_t at =
+            static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(left) * 4;
+        std::memcpy(pixels + at, background_.data() + at,
+                    static_cast<std::size_t>(right - left) * 4);
+      });
+      cairo_identity_matrix(cr);
+      for (const PixelBox& b : boxes) {
+        cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+      }
+      cairo_clip(cr);
+      cairo_scale(cr, scale_, scale_);
+    } else {
+      std::memcpy(pixels, background_.data(), background_.size());
+    }
+    cairo_surface_mark_dirty(s.surface.get());
+    draw_moving(cr, values, trail, look_);
+    cairo_surface_flush(s.surface.get());
+  }
+  if (again) {
+    each_span(touched, [&](int y, int left, int right) {
+      to_rgba(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(left) * 4,
+              static_cast<std::size_t>(right - left), Alpha::straight);
+    });
+  } else {
+    to_rgba(pixels, static_cast<std::size_t>(size_.width) * size_.height, Alpha::straight);
+  }
+  frame.look_boxes = std::move(boxes);
+  frame.look_drawn_by = this;
+  frame.drawn_by = nullptr;
+  if (!again) {
+    return {};
+  }
+  return {false, std::move(touched)};
 }
 
 RgbaFrame render_look(const Bitmap& picture, const Look& look, int width, const StickSample& values,

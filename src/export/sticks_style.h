@@ -56,6 +56,12 @@ class LookRenderer {
   // when it differs.
   void render(const StickSample& values, std::span<const TrailPoint> trail, RgbaFrame& frame,
               Alpha alpha = Alpha::straight) const;
+  // The same pixels with straight alpha. A frame this renderer drew last
+  // is drawn again only inside the boxes of what moves, its last ones and
+  // its new ones: the background is put back there, and what moves drawn
+  // and converted there alone. Says what it changed.
+  Redrawn render(const StickSample& values, std::span<const TrailPoint> trail,
+                 OverlayFrame& frame) const;
 
  private:
   void paint_background(const Bitmap& picture);

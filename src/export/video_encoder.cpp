@@ -17,8 +17,10 @@ extern "C" {
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "export/vp9_frames.h"
 
@@ -231,6 +233,7 @@ class VideoEncoder::Picture {
  public:
   AVFrame* frame = nullptr;
   SwsContext* scaler = nullptr;
+  bool converted = false;  // `frame` holds a conversion
   ~Picture() {
     av_frame_free(&frame);
     sws_freeContext(scaler);
@@ -538,6 +541,78 @@ VideoEncoder::make_picture() const {
   return picture;
 }
 
+namespace {
+
+void free_frame(AVFrame* frame) {
+  av_frame_free(&frame);
+}
+using Frame = std::unique_ptr<AVFrame, void (*)(AVFrame*)>;
+
+// The RGBA frame's pixels as FFmpeg's frame, lent without a copy.
+Frame lent_frame(const RgbaFrame& frame) {
+  Frame lent(av_frame_alloc(), free_frame);
+  if (!lent) {
+    throw EncoderError("frame: out of memory");
+  }
+  lent->format = AV_PIX_FMT_RGBA;
+  lent->width = frame.size().width;
+  lent->height = frame.size().height;
+  lent->data[0] = const_cast<std::uint8_t*>(frame.data());
+  lent->linesize[0] = static_cast<int>(frame.stride());
+  lent->buf[0] = av_buffer_create(
+      lent->data[0], frame.size_bytes(), [](void*, std::uint8_t*) {}, nullptr,
+      AV_BUFFER_FLAG_READONLY);
+  if (lent->buf[0] == nullptr) {
+    throw EncoderError("frame: out of memory");
+  }
+  return lent;
+}
+
+// Some releases of libswscale (Debian 12's among them) write the rows of
+// a slice asked of sws_receive_slice to the planes at the full height
+// (luma, alpha) as if they too had half the rows, from half the slice's
+// first row. Found once by converting a small frame.
+bool receives_luma_at_half_rows() {
+  static const bool halved = [] {
+    constexpr int kSide = 16;
+    RgbaFrame rows(FrameSize{kSide, kSide});
+    for (int y = 0; y < kSide; ++y) {
+      std::memset(rows.data() + static_cast<std::size_t>(y) * rows.stride(), y < 8 ? 0 : 255,
+                  rows.stride());
+    }
+    SwsContext* scaler =
+        sws_getContext(kSide, kSide, AV_PIX_FMT_RGBA, kSide, kSide, AV_PIX_FMT_YUV420P,
+                       SWS_BILINEAR, nullptr, nullptr, nullptr);
+    Frame target(av_frame_alloc(), free_frame);
+    bool result = false;
+    if (scaler != nullptr && target) {
+      target->format = AV_PIX_FMT_YUV420P;
+      target->width = kSide;
+      target->height = kSide;
+      if (av_frame_get_buffer(target.get(), 0) >= 0) {
+        for (int y = 0; y < kSide; ++y) {
+          std::memset(target->data[0] + static_cast<std::ptrdiff_t>(y) * target->linesize[0], 0,
+                      kSide);
+        }
+        const Frame source = lent_frame(rows);
+        if (sws_frame_start(scaler, target.get(), source.get()) >= 0) {
+          if (sws_send_slice(scaler, 0, kSide) >= 0) {
+            sws_receive_slice(scaler, 8, 8);
+          }
+          sws_frame_end(scaler);
+        }
+        // White rows 8 to 15 asked for: found at 4 to 11 when halved.
+        result = target->data[0][4 * target->linesize[0]] > 128;
+      }
+    }
+    sws_freeContext(scaler);
+    return result;
+  }();
+  return halved;
+}
+
+}  // namespace
+
 void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture) const {
   // The encoder may still hold the buffer of an earlier frame: then this
   // picture gets a fresh one.
@@ -546,6 +621,77 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture) const {
   const int stride[1] = {static_cast<int>(frame.stride())};
   sws_scale(picture.scaler, source, stride, 0, frame.size().height, picture.frame->data,
             picture.frame->linesize);
+  picture.converted = true;
+}
+
+void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture, const Redrawn& changed) const {
+  const int height = frame.size().height;
+  if (changed.whole || !picture.converted || height != picture.frame->height) {
+    convert(frame, picture);
+    return;
+  }
+  // The rows to convert: the changed ones and, round them, those whose
+  // colour planes (at half the height) or filter taps reach into them; in
+  // whole steps of the converter's.
+  constexpr int kReach = 8;
+  const int step = static_cast<int>(std::max(1u, sws_receive_slice_alignment(picture.scaler)));
+  std::vector<std::pair<int, int>> rows;
+  for (const PixelBox& box : changed.boxes) {
+    const int top = std::max(0, box.top - kReach) / step * step;
+    const int bottom = std::min(height, (box.bottom + kReach + step - 1) / step * step);
+    if (top < bottom) {
+      rows.emplace_back(top, bottom);
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::pair<int, int>> runs;
+  int count = 0;
+  for (const auto& [top, bottom] : rows) {
+    if (!runs.empty() && top <= runs.back().second) {
+      count += std::max(0, bottom - runs.back().second);
+      runs.back().second = std::max(runs.back().second, bottom);
+    } else {
+      runs.emplace_back(top, bottom);
+      count += bottom - top;
+    }
+  }
+  if (count > height / 2) {
+    convert(frame, picture);
+    return;
+  }
+  if (runs.empty()) {
+    return;
+  }
+  // The encoder may still hold the buffer (a copy keeps its pixels).
+  check(av_frame_make_writable(picture.frame), "frame");
+  const Frame source = lent_frame(frame);
+  // Planes at the full height start a run's rows where this library puts
+  // them (see receives_luma_at_half_rows).
+  const int halving =
+      av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.frame->format))->log2_chroma_h;
+  const bool shifted = receives_luma_at_half_rows();
+  for (const auto& [top, bottom] : runs) {
+    Frame target(av_frame_alloc(), free_frame);
+    if (!target) {
+      throw EncoderError("frame: out of memory");
+    }
+    check(av_frame_ref(target.get(), picture.frame), "frame");
+    if (shifted && halving > 0) {
+      for (const int plane : {0, 3}) {
+        if (target->data[plane] != nullptr) {
+          target->data[plane] +=
+              static_cast<std::ptrdiff_t>(target->linesize[plane]) * (top - (top >> halving));
+        }
+      }
+    }
+    check(sws_frame_start(picture.scaler, target.get(), source.get()), "conversion");
+    const int sent = sws_send_slice(picture.scaler, 0, static_cast<unsigned>(height));
+    const int received = sent < 0 ? sent
+                                  : sws_receive_slice(picture.scaler, static_cast<unsigned>(top),
+                                                      static_cast<unsigned>(bottom - top));
+    sws_frame_end(picture.scaler);
+    check(received, "conversion");
+  }
 }
 
 void VideoEncoder::encode(Picture& picture, std::int64_t frame) {

@@ -57,6 +57,10 @@ class VideoEncoder {
   class Picture;
   std::unique_ptr<Picture, void (*)(Picture*)> make_picture() const;
   void convert(const RgbaFrame& frame, Picture& picture) const;
+  // The same, where the picture was converted last from a frame that
+  // differs from this one only inside `changed`: only the rows round those
+  // are converted again.
+  void convert(const RgbaFrame& frame, Picture& picture, const Redrawn& changed) const;
 
   // Encodes the pictures in order, frame 0 first.
   void encode(Picture& picture, std::int64_t frame);

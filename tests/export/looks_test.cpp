@@ -12,6 +12,7 @@
 
 #include "assets.h"
 #include "export/frame_drawer.h"
+#include "export/trail.h"
 #include "presentation/bmp.h"
 #include "presentation/stick_view.h"
 
@@ -260,6 +261,83 @@ TEST(FrameDrawer, AFrameRepeatsOnlyWhenItsTrailHasStoppedToo) {
   for (std::int64_t k = 0; k < 8; ++k) {
     EXPECT_EQ(plain.repeats(job, k), plain_repeats[k]) << "frame " << k;
     EXPECT_EQ(trailing.repeats(job, k), trail_repeats[k]) << "frame " << k;
+  }
+}
+
+// A frame drawn again into a slot that holds an earlier frame of the same
+// renderer (only what moved is put back and drawn) has the pixels of the
+// same frame drawn whole into a fresh one: for both looks, every gimbal
+// shape, the numbers, long and no trails, jumps from corner to corner and
+// widths that are no whole scale; in one slot drawn frame after frame, in
+// a ring of three (a slot then holds the frame three before), and in a slot
+// another renderer drew last.
+TEST(Looks, AFrameDrawnAgainOnlyWhereItMovedEqualsTheWholeFrame) {
+  // Corners, the centre, rests and a jump of the whole travel between
+  // neighbouring records.
+  const std::vector<StickPositions> records = {
+      {0, 0, 0, 0},      {110, 110, -110, -110}, {-110, -110, 110, 110}, {-110, 110, 0, -110},
+      {37, -99, 55, 20}, {37, -99, 55, 20},      {110, -110, 110, -110}, {-110, 110, -110, 110},
+      {0, 0, 0, 0},      {0, 0, 0, 0},           {5, -3, 2, 108},        {-110, -110, -110, -110}};
+  const Timeline timeline = Timeline::uniform(records.size(), 100);
+  struct Case {
+    const char* name;
+    Style style;
+    int width;
+    Background background;
+    Interpolation interpolation;
+    double trail;
+    GimbalShape shape = GimbalShape::square;
+    ValueText values = ValueText::none;
+    Layout layout = Layout::mode2;
+    double line_width = 2;
+  };
+  const Background colour{BackgroundKind::colour, {32, 40, 48}};
+  const Background over{BackgroundKind::picture, {}};
+  const Case cases[] = {
+      {"sticks 1920, trail 0.3", Style::sticks, 1920, kTransparent, Interpolation::linear, 0.3},
+      {"sticks jumping, percent", Style::sticks, 1920, kTransparent, Interpolation::none, 0.3,
+       GimbalShape::square, ValueText::percent},
+      {"circle 1001, trail 1, mode 1", Style::sticks, 1001, over, Interpolation::linear, 1,
+       GimbalShape::circle, ValueText::mapped, Layout::mode1},
+      {"sticks 700, no trail, wide lines", Style::sticks, 700, colour, Interpolation::none, 0,
+       GimbalShape::square, ValueText::mapped, Layout::mode2, 5},
+      {"window 1000", Style::window, 1000, kTransparent, Interpolation::linear, 0},
+      {"window 1919 over the picture", Style::window, 1919, over, Interpolation::none, 0},
+  };
+  for (const Case& c : cases) {
+    Look l = look(c.style, c.layout);
+    l.background = c.background;
+    l.sticks.shape = c.shape;
+    l.sticks.values = c.values;
+    l.sticks.line_width = c.line_width;
+    l.sticks.trail_seconds = c.trail;
+    const Job job{records, timeline, FrameClock{0, timeline.end_ms(), 30}, c.interpolation};
+    const LookRenderer renderer(picture(), l, c.width);
+    const LookRenderer other(picture(), l, c.width);
+    OverlayFrame one;
+    OverlayFrame ring[3];
+    int differing = 0;
+    for (std::int64_t k = 0; k < job.clock.frame_count(); ++k) {
+      const StickSample values = job.sample(k);
+      const std::vector<TrailPoint> trail = trail_points(job, k, c.trail);
+      RgbaFrame whole;
+      renderer.render(values, trail, whole);
+      OverlayFrame& slot = ring[k % 3];
+      if (k % 7 == 3) {
+        other.render(values, trail, slot);  // then the next time it comes, drawn by another
+      }
+      renderer.render(values, trail, one);
+      renderer.render(values, trail, slot);
+      for (const OverlayFrame* drawn : {&one, &slot}) {
+        ASSERT_EQ(drawn->pixels.size(), whole.size()) << c.name;
+        if (std::memcmp(drawn->pixels.data(), whole.data(), whole.size_bytes()) != 0) {
+          ++differing;
+          ADD_FAILURE() << c.name << ": frame " << k
+                        << (drawn == &one ? " in one slot" : " in a ring");
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.name;
   }
 }
 

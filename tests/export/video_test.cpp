@@ -21,6 +21,7 @@ extern "C" {
 #include "export/overlay.h"
 #include "export/sampling.h"
 #include "export/timeline.h"
+#include "export/video_encoder.h"
 #include "export/vp9_frames.h"
 #include "presentation/bmp.h"
 #include "stick_log/load_log.h"
@@ -759,6 +760,75 @@ TEST_F(VideoTest, VariableFrameRateWritesEachDistinctFrameOnceAtItsStart) {
       avformat_close_input(&format);
       const Decoded decoded = decode_video(options.output);
       EXPECT_EQ(decoded.frames.size(), 3u) << file;
+    }
+  }
+}
+
+// A picture converted again only round the boxes that changed since the
+// frame it was converted from holds what a whole conversion gives: the
+// videos of both ways are the same, packet for packet, in every type and
+// with alpha; boxes at the first and last rows, on odd rows, a single
+// pixel, two far apart, and one too large to be worth it.
+TEST_F(VideoTest, ConvertingOnlyTheChangedRowsGivesTheWholeConversion) {
+  struct Case {
+    std::string file;
+    std::optional<std::string> codec;
+    bool transparent;
+  };
+  const Case cases[] = {{"a.mp4", {}, false},        {"b.webm", {}, true}, {"c.mov", {}, true},
+                        {"d.mov", {}, false},        {"e.mkv", {}, true},  {"f.mov", "png", true},
+                        {"g.mov", "prores_ks", true}};
+  const std::vector<std::vector<PixelBox>> changes = {
+      {{0, 0, 637, 3}},      {{10, 5, 50, 9}, {600, 201, 637, 209}}, {{100, 101, 101, 102}},
+      {{0, 207, 300, 210}},  {{20, 3, 40, 17}, {30, 11, 90, 60}},    {{0, 0, 637, 180}},
+      {{317, 99, 333, 117}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<Packet>> videos;
+    for (const bool only_changes : {true, false}) {
+      VideoSettings settings;
+      settings.file_name = (dir_ / ((only_changes ? "part-" : "whole-") + c.file)).string();
+      settings.path = settings.file_name;
+      settings.choice = choose_video(settings.file_name, c.codec, c.transparent);
+      settings.fps = 30;
+      settings.size = video_frame_size(settings.choice, kViewSize);
+      VideoEncoder encoder(settings);
+      const auto picture = encoder.make_picture();
+      // Every pixel its own value, so that a row converted from the wrong
+      // place shows.
+      RgbaFrame frame(encoder.frame_size());
+      std::uint32_t seed = 7;
+      const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+      };
+      for (std::size_t i = 0; i < frame.size_bytes(); ++i) {
+        frame.data()[i] = noise();
+      }
+      encoder.convert(frame, *picture);
+      encoder.encode(*picture, 0);
+      for (std::size_t k = 0; k < changes.size(); ++k) {
+        for (const PixelBox& b : changes[k]) {
+          for (int y = b.top; y < std::min(b.bottom, frame.size().height); ++y) {
+            for (int x = b.left * 4; x < std::min(b.right, frame.size().width) * 4; ++x) {
+              frame.data()[static_cast<std::size_t>(y) * frame.stride() + x] = noise();
+            }
+          }
+        }
+        if (only_changes) {
+          encoder.convert(frame, *picture, Redrawn{false, changes[k]});
+        } else {
+          encoder.convert(frame, *picture);
+        }
+        encoder.encode(*picture, static_cast<std::int64_t>(k) + 1);
+      }
+      encoder.finish();
+      videos.push_back(read_packets(settings.file_name, 30));
+    }
+    ASSERT_EQ(videos[0].size(), changes.size() + 1) << c.file;
+    ASSERT_EQ(videos[1].size(), videos[0].size()) << c.file;
+    for (std::size_t k = 0; k < videos[0].size(); ++k) {
+      EXPECT_EQ(videos[0][k].data, videos[1][k].data) << c.file << ", frame " << k;
     }
   }
 }

@@ -2,6 +2,8 @@
 // clouds and a ground that banks and pitches) is made with FFmpeg's
 // libraries, the radio example is composited onto it by the real
 // davrinex-export --onto, and the frame at 1.5 s is decoded to a PNG.
+// Options after the file name go to davrinex-export as well (another look
+// or moment: docs/export-onto-sticks.png is drawn with --style sticks).
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -183,8 +185,8 @@ std::vector<std::uint8_t> frame_at(const fs::path& file, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: render_onto OUTPUT.png\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: render_onto OUTPUT.png [DAVRINEX-EXPORT OPTION ...]\n");
     return 1;
   }
   av_log_set_level(AV_LOG_ERROR);
@@ -192,14 +194,20 @@ int main(int argc, char** argv) {
     const fs::path work = fs::temp_directory_path() / "davrinex-render-onto";
     fs::create_directories(work / "config");
     make_flight(work / "dvr.mp4");
-    // The radio example 61 s in, 60% of the width, over the flight, with the radio's default
-    // channels (the settings here hold no mapping).
+    // The radio example 61 s in (or at the --offset given), 60% of the width, over the
+    // flight, with the radio's default channels (the settings here hold no mapping).
+    std::string look;
+    bool offset = false;
+    for (int i = 2; i < argc; ++i) {
+      look += " '" + std::string(argv[i]) + "'";
+      offset = offset || std::string(argv[i]) == "--offset";
+    }
     const std::string command =
         "XDG_CONFIG_HOME='" + (work / "config").string() + "' '" + DAVRINEX_EXPORT_EXE +
         "' '" DAVRINEX_EXAMPLES_DIR
         "/flight-radio.csv' --period auto --timing log --quiet --onto '" +
         (work / "dvr.mp4").string() + "' -o '" + (work / "dvr-sticks.mp4").string() +
-        "' --force --offset 61 --size 60% --margin 16";
+        "' --force --size 60% --margin 16" + (offset ? "" : " --offset 61") + look;
     if (std::system(command.c_str()) != 0) {
       throw std::runtime_error("davrinex-export failed: " + command);
     }
