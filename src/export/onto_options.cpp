@@ -158,7 +158,7 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
   if (!offset) {
     throw std::invalid_argument("--offset: \"" + args.offset + "\" is no number of seconds");
   }
-  onto.offset_s = *offset;
+  onto.time_map = TimeMap{*offset, 1.0};
   const std::optional<OverlayPosition> position = parse_position(args.position);
   if (!position) {
     throw std::invalid_argument("--position: \"" + args.position +

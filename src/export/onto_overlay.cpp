@@ -105,31 +105,36 @@ PlacedOverlay OntoOverlay::draw(const StickSample& values, std::span<const Trail
   return {reshaped_ ? &placed_ : &drawn_.pixels, corner_, layout_.opacity, &cover_};
 }
 
-std::optional<double> log_moment_ms(double seconds, double offset_s, std::int64_t log_end_ms) {
+std::optional<double> log_moment_ms(double seconds, const TimeMap& map, std::int64_t log_end_ms) {
   // To the nanosecond, so that a frame on a record's time (21/30 s with an
   // offset of -0.3 s) lands on it, not a rounding error before it.
-  const double ms = std::round((seconds + offset_s) * 1e9) / 1e6;
+  const double ms = std::round(map.log_s(seconds) * 1e9) / 1e6;
   if (ms < 0 || ms >= static_cast<double>(log_end_ms)) {
     return std::nullopt;
   }
   return ms;
 }
 
-std::optional<std::string> offset_outside_log(double video_s, double offset_s,
+std::optional<std::string> offset_outside_log(double video_s, const TimeMap& map,
                                               std::int64_t log_end_ms) {
   const double log_s = static_cast<double>(log_end_ms) / 1000;
-  // The video's frames cover [offset, offset + video_s) of the log; one of
-  // no known length has its first frame at least.
-  const bool inside =
-      video_s > 0 ? offset_s < log_s && offset_s + video_s > 0 : offset_s >= 0 && offset_s < log_s;
+  // The video's frames cover [offset, the log's time at its end) of the
+  // log; one of no known length has its first frame at least.
+  const double from = map.offset_s;
+  const double to = map.log_s(video_s);
+  const bool inside = video_s > 0 ? from < log_s && to > 0 : from >= 0 && from < log_s;
   if (inside) {
     return std::nullopt;
   }
-  char text[256];
+  char rate[64] = "";
+  if (map.rate != 1) {
+    std::snprintf(rate, sizeof rate, " at a rate of %.6f", map.rate);
+  }
+  char text[320];
   std::snprintf(text, sizeof text,
-                "--offset %.3f: the video (%.3f s) would show the log from %.3f s to %.3f s, "
+                "--offset %.3f%s: the video (%.3f s) would show the log from %.3f s to %.3f s, "
                 "but the log runs from 0.000 s to %.3f s",
-                offset_s, video_s, offset_s, offset_s + video_s, log_s);
+                from, rate, video_s, from, to, log_s);
   return std::string(text);
 }
 

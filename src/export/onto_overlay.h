@@ -18,6 +18,7 @@
 #include "export/sticks_style.h"
 #include "export/timeline.h"
 #include "export/trail.h"
+#include "export/values.h"
 #include "export/video_composite.h"
 #include "presentation/bitmap.h"
 
@@ -82,13 +83,13 @@ class OntoOverlay {
 };
 
 // The log's moment, in milliseconds, of a frame `seconds` after the
-// video's first frame, the log being at `offset_s` then; nothing before the
-// log's start or from its end on.
-std::optional<double> log_moment_ms(double seconds, double offset_s, std::int64_t log_end_ms);
+// video's first frame, as the time map places it; nothing before the log's
+// start or from its end on.
+std::optional<double> log_moment_ms(double seconds, const TimeMap& map, std::int64_t log_end_ms);
 
 // For a video `video_s` long: a message naming both spans when no frame
 // would show the log; nothing when some frame does.
-std::optional<std::string> offset_outside_log(double video_s, double offset_s,
+std::optional<std::string> offset_outside_log(double video_s, const TimeMap& map,
                                               std::int64_t log_end_ms);
 
 }  // namespace davrinex::exporter

@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
                      const Look& look, std::int64_t log_end_ms) {
   if (const std::optional<std::string> outside =
-          offset_outside_log(video.duration_s, onto.offset_s, log_end_ms)) {
+          offset_outside_log(video.duration_s, onto.time_map, log_end_ms)) {
     throw OntoUsageError(*outside);
   }
   OntoLayout layout;
@@ -49,7 +49,7 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
   const CompositeResult result = composite_video(
       source, target,
       [&](double seconds) -> std::optional<PlacedOverlay> {
-        const std::optional<double> ms = log_moment_ms(seconds, onto.offset_s, log_end);
+        const std::optional<double> ms = log_moment_ms(seconds, onto.time_map, log_end);
         if (!ms) {
           return std::nullopt;
         }

@@ -49,6 +49,11 @@ SyncPlan plan_sync(const std::vector<VideoSpan>& videos, const std::vector<Named
     const VideoSpan& video = videos[v];
     SyncRow row;
     row.video = v;
+    if (!video.problem.empty()) {
+      row.problem = video.problem;
+      plan.rows.push_back(row);
+      continue;
+    }
     if (!video.start) {
       row.problem = "the video holds no creation time: give the offset with --offset";
       plan.rows.push_back(row);
@@ -72,7 +77,8 @@ SyncPlan plan_sync(const std::vector<VideoSpan>& videos, const std::vector<Named
     const NamedFlight& flight = flights[best];
     row.flight = best;
     row.overlap_ms = overlap(video, flight.flight);
-    row.offset_s = static_cast<double>(*video.start - flight.flight.start) / 1000;
+    row.map.offset_s = static_cast<double>(*video.start - flight.flight.start) / 1000;
+    row.map.rate = video.rate;
     const std::string spans = "the video runs " + span_text(*video.start, video.end()) + ", " +
                               flight.name + " " + flight_span(flight);
     const UtcMs trusted_from = std::int64_t{kTrustedFromDay} * kDayMs;
@@ -111,7 +117,7 @@ std::string sync_table(const SyncPlan& plan, const std::vector<VideoSpan>& video
     line.push_back(flight ? flight_span(*flight) : "-");
     line.push_back(flight ? seconds_text(row.overlap_ms) : "-");
     char offset[32];
-    std::snprintf(offset, sizeof offset, "%.3f s", row.offset_s);
+    std::snprintf(offset, sizeof offset, "%.3f s", row.map.offset_s);
     line.push_back(row.paired() ? offset : "-");
     line.push_back(video.clock + (flight ? "; " + flight->clock : ""));
     cells.push_back(line);

@@ -4,6 +4,7 @@
 // composites, --print-sync prints the table (sync_table).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "export/flights.h"
 #include "export/log_clock.h"
+#include "export/values.h"
 
 namespace davrinex::exporter {
 
@@ -26,11 +28,15 @@ struct NamedFlight {
 // A video on its own clock.
 struct VideoSpan {
   std::string name;
-  std::optional<UtcMs> start;  // none without a creation time
+  std::optional<UtcMs> start;  // none without a creation time or subtitles
   std::int64_t duration_ms = 0;
-  std::string clock;  // where the creation time came from, "start" or "end" stamp
+  double rate = 1.0;  // clock seconds per video second: 1 but for a drifting camera's
+  std::string clock;  // where the start came from: a creation time ("start" or "end"), subtitles
   std::vector<std::string> warnings;
-  UtcMs end() const { return start.value_or(0) + duration_ms; }
+  std::string problem;  // why its clock is not trusted; empty when it is
+  UtcMs end() const {
+    return start.value_or(0) + static_cast<std::int64_t>(std::llround(duration_ms * rate));
+  }
 };
 
 // The first moment the machine's clock dates a log to, and the earliest a
@@ -41,7 +47,7 @@ struct SyncRow {
   std::size_t video = 0;
   std::optional<std::size_t> flight;  // the flight overlapping most, or nearest
   std::int64_t overlap_ms = 0;
-  double offset_s = 0;  // the flight's time at the video's first frame
+  TimeMap map;          // where the video's frames fall in the flight
   std::string problem;  // why no sync is made; empty when it is
   bool paired() const { return problem.empty(); }
 };
@@ -52,8 +58,9 @@ struct SyncPlan {
 };
 
 // Pairs each video with the flight overlapping it most. A video is synced
-// only when its clock and the flight's can be trusted: a creation time, a
-// flight dated from 2015 to `now`, and an overlap of at least half the video.
+// only when its clock and the flight's can be trusted: a creation time (or
+// subtitles without a problem), a flight dated from 2015 to `now`, and an
+// overlap of at least half the video. The time map's rate is the video's.
 SyncPlan plan_sync(const std::vector<VideoSpan>& videos, const std::vector<NamedFlight>& flights,
                    UtcMs now);
 

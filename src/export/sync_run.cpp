@@ -8,15 +8,20 @@ extern "C" {
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "export/flights.h"
 #include "export/log_plan.h"
 #include "export/mapping_steps.h"
 #include "export/onto_run.h"
 #include "export/sticks_style.h"
+#include "export/subtitle_clock.h"
 #include "export/sync_plan.h"
+#include "platform/input_file.h"
 #include "presentation/error_box_text.h"
 #include "stick_log/line_store.h"
 
@@ -83,6 +88,70 @@ Timeline flight_timeline(const Job& job, const Flight& flight) {
     offsets.push_back(job.timeline.record_ms(r) - first);
   }
   return Timeline::at_times(std::move(offsets), job.timeline.period_ms());
+}
+
+// A subtitle file larger than this is no frame-dated one worth reading
+// (a frame's entry takes some 200 bytes: hours of video at 60 fps).
+constexpr std::size_t kMostSubtitleBytes = std::size_t{64} << 20;
+
+// The whole of a small file; raises InOutError, and std::length_error for
+// a file over `most` bytes.
+std::string read_small_file(const std::string& path, std::size_t most) {
+  const std::unique_ptr<ByteSource> source = platform::open_for_reading(path);
+  std::string text;
+  std::array<char, 65536> buffer{};
+  while (const std::size_t got = source->read(buffer)) {
+    if (text.size() + got > most) {
+      throw std::length_error("larger than " + std::to_string(most >> 20) + " MiB");
+    }
+    text.append(buffer.data(), got);
+  }
+  source->close();
+  return text;
+}
+
+// The video's clock by the frame-dated subtitle file beside it (its name
+// with .srt or .SRT), read in the log's zone: the radio and the drone
+// keep the time of the one place the pilot flies at. No fit where there
+// is no such file; a file that cannot be read or holds fewer than two
+// dated entries is left aside with a warning.
+struct SubtitleTiming {
+  std::string file;
+  std::optional<SubtitleFit> fit;
+  std::vector<std::string> warnings;
+};
+SubtitleTiming subtitle_timing(const std::string& video, const LogZone& zone) {
+  SubtitleTiming timing;
+  for (const char* type : {".srt", ".SRT"}) {
+    const fs::path file = fs::path(video).replace_extension(type);
+    std::error_code none;
+    if (fs::exists(file, none)) {
+      timing.file = file.string();
+      break;
+    }
+  }
+  if (timing.file.empty()) {
+    return timing;
+  }
+  const std::string aside = ": left aside, the video is timed by its creation time";
+  std::string text;
+  try {
+    text = read_small_file(timing.file, kMostSubtitleBytes);
+  } catch (const InOutError& failure) {
+    timing.warnings.push_back("the subtitles " + timing.file + " cannot be read (" +
+                              failure.what() + ")" + aside);
+    return timing;
+  } catch (const std::length_error& failure) {
+    timing.warnings.push_back("the subtitles " + timing.file + " are " + failure.what() + aside);
+    return timing;
+  }
+  timing.fit = fit_subtitle_clock(parse_subtitles(text), zone);
+  if (!timing.fit) {
+    timing.warnings.push_back("the subtitles " + timing.file + " hold fewer than " +
+                              std::to_string(kLeastDatedEntries) +
+                              " entries dated at different times" + aside);
+  }
+  return timing;
 }
 
 }  // namespace
@@ -188,7 +257,22 @@ int run_synced(const Options& options, RunEnvironment& env) {
     VideoSpan video;
     video.name = path;
     video.duration_ms = static_cast<std::int64_t>(file.duration_s * 1000 + 0.5);
-    video.warnings = clock.warnings;
+    // Subtitles that date the frames win over the creation time.
+    const SubtitleTiming subtitles = subtitle_timing(path, zone);
+    video.warnings = subtitles.warnings;
+    if (subtitles.fit) {
+      const SubtitleFit& fit = *subtitles.fit;
+      video.start = static_cast<UtcMs>(std::llround(fit.start_utc_ms));
+      video.rate = fit.rate;
+      video.clock = "subtitles " + subtitles.file + " (" + std::to_string(fit.entries) +
+                    " dated entries, drift " + drift_text(fit.rate) + ")";
+      if (const std::optional<std::string> problem = untrusted_fit(fit, subtitles.file)) {
+        video.problem = *problem;
+      }
+      videos.push_back(video);
+      continue;
+    }
+    video.warnings.insert(video.warnings.end(), clock.warnings.begin(), clock.warnings.end());
     if (clock.created) {
       video.start = sync.video_stamps_end ? *clock.created - video.duration_ms : *clock.created;
       video.clock = clock.source + (sync.video_stamps_end ? " (end)" : "");
@@ -245,12 +329,14 @@ int run_synced(const Options& options, RunEnvironment& env) {
                          timeline, job.interpolation};
     OntoSettings settings = onto;
     settings.video = video.name;
-    settings.offset_s = row.offset_s;
+    settings.time_map = row.map;
     const fs::path output = folder ? fs::path(options.output) / fs::path(video.name).filename()
                                    : fs::path(options.output);
     if (!options.quiet) {
       env.err << one_line(flight.name) << ": onto " << one_line(video.name) << " at offset "
-              << seconds_text(static_cast<std::int64_t>(row.offset_s * 1000)) << " by the clocks\n"
+              << seconds_text(static_cast<std::int64_t>(row.map.offset_s * 1000))
+              << (row.map.rate != 1 ? ", drift " + drift_text(row.map.rate) + "," : "")
+              << " by the clocks\n"
               << std::flush;
     }
     const OntoRun run =

@@ -170,12 +170,23 @@ struct SyncSettings {
   bool print = false;             // --print-sync: the table, and nothing made
 };
 
+// Where a flight video's frames fall in the log: a frame `video_s` after
+// the video's first shows the log at offset_s + rate * video_s seconds.
+// --offset gives rate 1; a camera whose clock runs fast or slow against
+// its own frames (timed by a frame-dated subtitle file) another rate.
+struct TimeMap {
+  double offset_s = 0;  // the log's time at the video's first frame
+  double rate = 1.0;    // log seconds per video second
+  double log_s(double video_s) const { return offset_s + rate * video_s; }
+  friend bool operator==(const TimeMap&, const TimeMap&) = default;
+};
+
 // What --onto and its options ask: the flight video to composite the
-// overlay onto, the log's time at its first frame, where and how large the
+// overlay onto, where its frames fall in the log, where and how large the
 // overlay goes, and the re-encoding's quality.
 struct OntoSettings {
   std::string video;
-  double offset_s = 0;  // the log's time at the video's first frame
+  TimeMap time_map;  // from --offset, or by the clocks
   OverlayPosition position;
   int margin = 0;
   std::optional<OverlayWidth> width;  // default: the view at --scale

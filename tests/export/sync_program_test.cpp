@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,8 @@ struct Outcome {
 
 // The mapping of the logs below, so that no saved one is read.
 constexpr const char* kMapping = " --roll Roll --nick Nick --yaw Yaw --gas Gas --quiet";
+// The same, telling what is done.
+constexpr const char* kToldMapping = " --roll Roll --nick Nick --yaw Yaw --gas Gas";
 
 // Records at 100 ms from `first` (hh:mm:ss.mmm on `date`): sticks centred
 // but gas at full for the first record, then all centred.
@@ -252,6 +255,172 @@ TEST_F(SyncProgram, SaysWhenTheClocksCannotBeTrusted) {
       run(std::string("flight.csv --onto dated.mp4 -o out.mp4 --log-tz Europe/Berlin") + kMapping);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir_ / "out.mp4"));
+}
+
+// hh:mm:ss,mmm, as SubRip writes a time.
+std::string srt_time(std::int64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld,%03lld",
+                static_cast<long long>(ms / 3'600'000), static_cast<long long>(ms / 60'000 % 60),
+                static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+  return text;
+}
+
+// A drone's subtitle file: an entry per frame of `frames` at `fps`, dated
+// 2026-05-01 from `first_ms` after local midnight by a clock running at
+// `rate` against the frames; the first `undated` entries carry no date.
+std::string drone_subtitles(int fps, int frames, std::int64_t first_ms, double rate,
+                            int undated = 0) {
+  std::string text;
+  for (int k = 0; k < frames; ++k) {
+    const std::int64_t start = k * 1000 / fps;
+    const std::int64_t clock = first_ms + std::llround(rate * static_cast<double>(start));
+    char date[64];
+    std::snprintf(date, sizeof date, "2026-05-01 %02lld:%02lld:%02lld.%03lld",
+                  static_cast<long long>(clock / 3'600'000),
+                  static_cast<long long>(clock / 60'000 % 60),
+                  static_cast<long long>(clock / 1000 % 60), static_cast<long long>(clock % 1000));
+    text += std::to_string(k + 1) + "\r\n" + srt_time(start) + " --> " +
+            srt_time((k + 1) * 1000 / fps) +
+            "\r\n<font size=\"28\">FrameCnt: " + std::to_string(k + 1) +
+            ", DiffTime: " + std::to_string(1000 / fps) + "ms\r\n" +
+            (k < undated ? std::string("[iso : 100]") : std::string(date)) +
+            " [shutter : 1/500.0]</font>\r\n\r\n";
+  }
+  return text;
+}
+
+// Records at 100 ms from `first_ms` after local midnight of 2026-05-01:
+// sticks centred, gas at full for the even records and at its bottom for
+// the odd ones, so that neighbouring records look apart.
+std::string alternating_log(std::int64_t first_ms, int records) {
+  std::string text = "Date;Time;Roll;Nick;Yaw;Gas\n";
+  for (int r = 0; r < records; ++r) {
+    const std::int64_t at = first_ms + r * 100;
+    char line[96];
+    std::snprintf(line, sizeof line, "2026-05-01;%02lld:%02lld:%02lld.%03lld;1500;1500;1500;%d\n",
+                  static_cast<long long>(at / 3'600'000), static_cast<long long>(at / 60'000 % 60),
+                  static_cast<long long>(at / 1000 % 60), static_cast<long long>(at % 1000),
+                  r % 2 == 0 ? 2000 : 1000);
+    text += line;
+  }
+  return text;
+}
+
+constexpr std::int64_t kTenFifteen = (10 * 60 + 15) * 60'000;  // 10:15 local
+
+// A drone's video whose subtitles date its frames on a clock 0.5 % fast,
+// its first frame at 10:15:00.050 at +02:00, and a log from 10:15:00.000:
+// the subtitles win over the creation time (an hour off), and frame k at
+// k/10 s shows the log at 0.05 + 1.005 k/10 s. From frame 100 on that is a
+// record later than the offset alone would show.
+TEST_F(SyncProgram, FollowsTheDriftOfAVideoDatedByItsSubtitles) {
+  write("flight.csv", alternating_log(kTenFifteen, 170));
+  VideoRecipe recipe;
+  recipe.width = 160;
+  recipe.height = 120;
+  recipe.frame_rate = {10, 1};
+  recipe.time_base = {1, 10};
+  recipe.frames = 160;
+  recipe.creation_time = "2026-05-01T09:15:00.000000Z";
+  video("DJI_0001.MP4", recipe);
+  write("DJI_0001.SRT", "\xEF\xBB\xBF" + drone_subtitles(10, 160, kTenFifteen + 50, 1.005));
+
+  const Outcome sync =
+      run(std::string("flight.csv --onto DJI_0001.MP4 --log-tz +02:00 --print-sync") + kMapping);
+  EXPECT_EQ(sync.status, 0) << sync.err;
+  EXPECT_THAT(sync.out, HasSubstr("DJI_0001.MP4  2026-05-01T08:15:00.050Z to "
+                                  "2026-05-01T08:15:16.130Z  flight.csv"));
+  EXPECT_THAT(sync.out, HasSubstr("  0.050 s  subtitles DJI_0001.SRT (160 dated entries, drift "
+                                  "+0.500 %); Date and Time, +02:00\n"));
+
+  const Outcome r = run(std::string("flight.csv --onto DJI_0001.MP4 -o out.mp4 --log-tz +02:00 "
+                                    "--background picture --size 100% --crf 0") +
+                        kToldMapping);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const testing::DecodedVideo out = testing::read_video(dir_ / "out.mp4");
+  ASSERT_EQ(out.frames.size(), 160U);
+  // The overlay covers the bottom of the picture; frames 0 and 1 show
+  // records 0 (gas at full) and 1 (at its bottom) by either map.
+  const auto distance = [&](std::size_t a, std::size_t b) {
+    long sum = 0;
+    for (int y = out.frames[a].height - 40; y < out.frames[a].height; ++y) {
+      for (int x = 0; x < out.frames[a].width; ++x) {
+        sum += std::abs(out.frames[a].sample(0, x, y) - out.frames[b].sample(0, x, y));
+      }
+    }
+    return sum;
+  };
+  ASSERT_GT(distance(0, 1), 1000);
+  const auto gas_at_full = [&](std::size_t f) { return distance(f, 0) < distance(f, 1); };
+  int drifted = 0;
+  for (std::size_t f = 0; f < out.frames.size(); ++f) {
+    const double mapped = (0.05 + 1.005 * static_cast<double>(f) / 10) * 10;  // in records
+    const double fixed = (0.05 + static_cast<double>(f) / 10) * 10;
+    const double margin = mapped - std::floor(mapped);
+    if (margin < 0.1 || margin > 0.9) {
+      continue;  // too near a change of record to tell
+    }
+    const int record = static_cast<int>(std::floor(mapped));
+    EXPECT_EQ(gas_at_full(f), record % 2 == 0) << "frame " << f << " record " << record;
+    drifted += record != static_cast<int>(std::floor(fixed));
+  }
+  EXPECT_GT(drifted, 30);
+  // Late in the video: frame 150 shows record 151, where the offset alone
+  // would show 150.
+  EXPECT_FALSE(gas_at_full(150));
+  EXPECT_TRUE(gas_at_full(151));
+  EXPECT_THAT(r.err, HasSubstr("flight.csv: onto DJI_0001.MP4 at offset 0.050 s, drift +0.500 %, "
+                               "by the clocks"));
+}
+
+TEST_F(SyncProgram, TrustsSubtitlesOnlyWhenTheirClockIsSteadyAndNearTheVideos) {
+  write("flight.csv", alternating_log(kTenFifteen, 40));
+  VideoRecipe recipe;
+  recipe.width = 160;
+  recipe.height = 120;
+  recipe.frame_rate = {10, 1};
+  recipe.time_base = {1, 10};
+  recipe.frames = 10;
+  recipe.creation_time = "2026-05-01T08:15:01.000000Z";
+  for (const char* name : {"fast", "jumpy", "undated", "dated"}) {
+    video(std::string(name) + ".mp4", recipe);
+  }
+  write("fast.srt", drone_subtitles(10, 10, kTenFifteen, 1.08));
+  std::string jumpy = drone_subtitles(10, 10, kTenFifteen, 1.0);
+  jumpy.replace(jumpy.find("10:15:00.500"), 12, "10:15:03.500");
+  write("jumpy.srt", jumpy);
+  write("undated.srt", drone_subtitles(10, 10, kTenFifteen, 1.0, 9));
+  write("dated.srt", drone_subtitles(10, 10, kTenFifteen + 200, 1.0));
+
+  struct Case {
+    const char* video;
+    int status;
+    std::vector<std::string> told;  // on standard error
+  };
+  const std::vector<Case> cases = {
+      {"fast.mp4",
+       2,
+       {"davrinex-export: fast.mp4: the subtitles fast.srt run at a drift of +8.000 % against "
+        "the video (more than 5 %): check the file, or give the offset with --offset"}},
+      {"jumpy.mp4", 2, {"the subtitles jumpy.srt date an entry 2.691 s off the steady clock"}},
+      {"undated.mp4",
+       0,
+       {"undated.mp4: warning: the subtitles undated.srt hold fewer than 2 entries dated at "
+        "different times: left aside, the video is timed by its creation time.",
+        "flight.csv: onto undated.mp4 at offset 1.000 s by the clocks"}},
+      {"dated.mp4", 0, {"flight.csv: onto dated.mp4 at offset 0.200 s"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(std::string("flight.csv --onto ") + c.video +
+                          " -o out.mp4 --force --log-tz +02:00" + kToldMapping);
+    EXPECT_EQ(r.status, c.status) << c.video << "\n" << r.err;
+    for (const std::string& text : c.told) {
+      EXPECT_THAT(r.err, HasSubstr(text)) << c.video;
+    }
+    EXPECT_EQ(fs::exists(dir_ / "out.mp4"), c.status == 0) << c.video;
+    fs::remove(dir_ / "out.mp4");
+  }
 }
 
 }  // namespace

@@ -297,10 +297,10 @@ TEST(SyncPlan, PairsEachVideoWithTheFlightOverlappingItMost) {
   EXPECT_EQ(plan.rows[0].flight, 1U);
   EXPECT_TRUE(plan.rows[0].paired()) << plan.rows[0].problem;
   EXPECT_EQ(plan.rows[0].overlap_ms, 9 * 60'000);
-  EXPECT_DOUBLE_EQ(plan.rows[0].offset_s, -60);
+  EXPECT_DOUBLE_EQ(plan.rows[0].map.offset_s, -60);
   EXPECT_EQ(plan.rows[1].flight, 2U);
   EXPECT_TRUE(plan.rows[1].paired());
-  EXPECT_DOUBLE_EQ(plan.rows[1].offset_s, 60);
+  EXPECT_DOUBLE_EQ(plan.rows[1].map.offset_s, 60);
   EXPECT_FALSE(plan.rows[2].paired());
   EXPECT_EQ(plan.rows[2].overlap_ms, 0);
   EXPECT_EQ(plan.without_video, (std::vector<std::size_t>{0, 3}));
@@ -316,6 +316,25 @@ TEST(SyncPlan, PairsEachVideoWithTheFlightOverlappingItMost) {
   EXPECT_THAT(table, HasSubstr("flight without a video: a.csv (2026-05-01T08:00:00.000Z to "
                                "2026-05-01T08:19:30.000Z)\n"));
   EXPECT_THAT(table, HasSubstr("flight without a video: b.csv#2"));
+}
+
+TEST(SyncPlan, ADriftingVideosRateGoesIntoItsTimeMap) {
+  // 200 s of video on a clock running 0.5 % fast span 201 s of it: the
+  // flight covers that span only with the drift counted.
+  const std::vector<NamedFlight> flights = {
+      flight("a.csv", 0, "2026-05-01T08:00:00Z", "2026-05-01T08:03:20.500Z")};
+  VideoSpan drifting = video("drone.mp4", "2026-05-01T08:00:02Z", 200'000);
+  drifting.rate = 1.005;
+  EXPECT_EQ(utc_text(drifting.end()), "2026-05-01T08:03:23.000Z");
+  const SyncPlan plan = plan_sync({drifting}, flights, utc("2026-12-20T00:00:00Z"));
+  ASSERT_EQ(plan.rows.size(), 1U);
+  EXPECT_TRUE(plan.rows[0].paired()) << plan.rows[0].problem;
+  EXPECT_EQ(plan.rows[0].map, (TimeMap{2, 1.005}));
+  EXPECT_EQ(plan.rows[0].overlap_ms, 198'500);
+  // A steady one keeps rate 1.
+  const SyncPlan steady = plan_sync({video("dvr.mp4", "2026-05-01T08:00:02Z", 200'000)}, flights,
+                                    utc("2026-12-20T00:00:00Z"));
+  EXPECT_EQ(steady.rows[0].map, (TimeMap{2, 1.0}));
 }
 
 TEST(SyncPlan, TrustsNoClockThatIsClearlyWrong) {
