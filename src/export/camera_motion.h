@@ -9,6 +9,7 @@
 #include <string>
 
 #include "export/motion_fit.h"
+#include "export/video_source.h"
 
 namespace davrinex::exporter {
 

@@ -19,8 +19,13 @@ constexpr double kLeastMeasuredS = 10.0;
 // either side of the whole flight's best offset.
 constexpr double kWindowS = 20.0;  // half of it apart
 constexpr double kShortestWindowS = 8.0;
-constexpr double kWindowSearchS = 2.0;
+constexpr double kWindowSearchS = 0.5;
 constexpr double kWindowConfidence = 1.2;
+// The whole flight is searched at every kCoarse-th frame, for drifts up to
+// kMostDrift either way in steps of kDriftStep.
+constexpr std::size_t kCoarse = 4;
+constexpr double kMostDrift = 0.02;
+constexpr double kDriftStep = 0.0025;
 
 std::string fixed(double value, int decimals) {
   char text[48];
@@ -68,6 +73,48 @@ std::array<std::vector<double>, 3> stick_grid(const StickTrack& sticks, double o
     axis = change_of(axis, all, span);
   }
   return grid;
+}
+
+// Every `step`-th sample of each axis.
+std::array<std::vector<double>, 3> decimated(const std::array<std::vector<double>, 3>& grid,
+                                             std::size_t step) {
+  std::array<std::vector<double>, 3> result;
+  for (std::size_t a = 0; a < 3; ++a) {
+    for (std::size_t k = 0; k < grid[a].size(); k += step) {
+      result[a].push_back(grid[a][k]);
+    }
+  }
+  return result;
+}
+
+// The signals every `step_s` of the log's time when the video runs at
+// `rate` log seconds per second: sample k at video time k x step_s / rate,
+// straight between frames, valid where both frames are.
+AxisSignals resampled(const AxisSignals& signals, double frame_s, double rate, double step_s) {
+  const std::size_t n = signals.valid.size();
+  AxisSignals result;
+  if (n < 2) {
+    return result;
+  }
+  const auto count =
+      static_cast<std::size_t>(static_cast<double>(n - 1) * frame_s * rate / step_s) + 1;
+  for (auto& axis : result.axis) {
+    axis.assign(count, 0.0);
+  }
+  result.valid.assign(count, false);
+  for (std::size_t k = 0; k < count; ++k) {
+    const double position = static_cast<double>(k) * step_s / rate / frame_s;
+    const auto i = std::min(n - 2, static_cast<std::size_t>(position));
+    const double along = std::min(1.0, position - static_cast<double>(i));
+    if (!signals.valid[i] || !signals.valid[i + 1]) {
+      continue;
+    }
+    result.valid[k] = true;
+    for (std::size_t a = 0; a < 3; ++a) {
+      result.axis[a][k] = signals.axis[a][i] * (1 - along) + signals.axis[a][i + 1] * along;
+    }
+  }
+  return result;
 }
 
 // The agreement at each lag 0..lags-1 of frames [first, last): the mean
@@ -331,62 +378,93 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
     return sync;
   }
 
-  // The whole flight, both modes: the one that fits better is taken.
+  // The whole flight, coarsely: both modes, and the video's clock taken as
+  // running at each rate from 1 - kMostDrift to 1 + kMostDrift against the
+  // log's (a drift of 1 % moves the sticks a second off the picture over
+  // 100 s).
   const double from = search.from_s - kResponseS;
-  const auto lags = static_cast<std::size_t>(std::max(0.0, (search.to_s - search.from_s) / frame_s)) + 1;
-  const auto grid = stick_grid(sticks, from, frame_s, lags + n);
-  const std::size_t least = std::max<std::size_t>(
-      static_cast<std::size_t>(kLeastMeasuredS / frame_s), sync.measured_frames / 2);
-  const auto apart = static_cast<std::size_t>(kPeakApartS / frame_s);
-  AxisSignals chosen;
+  const double to = std::max(from, search.to_s - kResponseS);
+  const double video_s = static_cast<double>(n) * frame_s;
+  const auto count = static_cast<std::size_t>(
+      (to - from + video_s * (1 + kMostDrift) + kWindowSearchS + 1) / frame_s);
+  const auto grid = stick_grid(sticks, from, frame_s, count);
+  const auto coarse_grid = decimated(grid, kCoarse);
+  const double coarse_s = frame_s * static_cast<double>(kCoarse);
+  const auto coarse_lags = static_cast<std::size_t>((to - from) / coarse_s) + 1;
+  const auto least = [&](const AxisSignals& signals, double step_s) {
+    const auto valid = static_cast<std::size_t>(
+        std::count(signals.valid.begin(), signals.valid.end(), true));
+    return std::max(static_cast<std::size_t>(kLeastMeasuredS / step_s), valid / 2);
+  };
+  const std::array<AxisSignals, 2> by_mode = {measured_signals(motion, FlightMode::rate),
+                                              measured_signals(motion, FlightMode::angle)};
   std::vector<double> scores;
   Peak peak;
   for (const FlightMode mode : {FlightMode::rate, FlightMode::angle}) {
-    AxisSignals signals = measured_signals(motion, mode);
-    std::vector<double> curve = score_curve(signals, grid, live, 0, n, 0, lags, least);
-    const Peak found = best_peak(curve, apart);
-    if (scores.empty() || curve[found.at] > scores[peak.at]) {
-      sync.mode = mode;
-      chosen = std::move(signals);
-      scores = std::move(curve);
-      peak = found;
+    for (double rate = 1 - kMostDrift; rate <= 1 + kMostDrift + 1e-9; rate += kDriftStep) {
+      const AxisSignals x =
+          resampled(by_mode[static_cast<std::size_t>(mode)], frame_s, rate, coarse_s);
+      std::vector<double> curve = score_curve(x, coarse_grid, live, 0, x.valid.size(), 0,
+                                              coarse_lags, least(x, coarse_s));
+      const Peak found = best_peak(curve, static_cast<std::size_t>(kPeakApartS / coarse_s));
+      if (scores.empty() || curve[found.at] > scores[peak.at]) {
+        sync.mode = mode;
+        sync.rate = rate;
+        scores = std::move(curve);
+        peak = found;
+      }
     }
   }
-  const double best = from + refined(scores, peak.at) * frame_s;
-  sync.score = scores[peak.at];
   sync.confidence = peak.confidence;
+  const AxisSignals& chosen = by_mode[static_cast<std::size_t>(sync.mode)];
+
+  // Then to a frame and below, at that rate.
+  const AxisSignals fine = resampled(chosen, frame_s, sync.rate, frame_s);
+  const auto near = static_cast<std::ptrdiff_t>(2 * kCoarse);
+  const std::ptrdiff_t fine_from = static_cast<std::ptrdiff_t>(peak.at * kCoarse) - near;
+  const std::vector<double> fine_curve =
+      score_curve(fine, grid, live, 0, fine.valid.size(), fine_from,
+                  static_cast<std::size_t>(2 * near + 1), least(fine, frame_s));
+  const auto fine_at = static_cast<std::size_t>(
+      std::max_element(fine_curve.begin(), fine_curve.end()) - fine_curve.begin());
+  const double best =
+      from + (static_cast<double>(fine_from) + refined(fine_curve, fine_at)) * frame_s;
+  sync.score = fine_curve[fine_at];
   sync.offset_s = best + kResponseS;
 
-  // The drift: the best offset of windows along the flight, on a line.
-  std::vector<double> centres;
-  std::vector<double> offsets;
+  // The drift, finer: the best offset of windows along the flight, on the
+  // motion as re-timed at the rate found, fitted with a line.
+  std::vector<double> centres;  // video seconds
+  std::vector<double> offsets;  // the log's seconds there
   // A short video has shorter windows, at least three of them.
-  const double window_s = std::min(kWindowS, static_cast<double>(n) * frame_s / 3);
+  const double window_s = std::min(kWindowS, video_s / 3);
   const auto window = static_cast<std::size_t>(window_s / frame_s);
   const auto step = std::max<std::size_t>(1, window / 2);
   const auto reach = static_cast<std::ptrdiff_t>(kWindowSearchS / frame_s);
-  const auto centre_lag = static_cast<std::ptrdiff_t>(std::lround((best - from) / frame_s));
-  for (std::size_t first = 0; window_s >= kShortestWindowS && first + window <= n;
+  const std::size_t samples = fine.valid.size();
+  for (std::size_t first = 0; window_s >= kShortestWindowS && first + window <= samples;
        first += step) {
     std::size_t measured = 0;
     for (std::size_t j = first; j < first + window; ++j) {
-      measured += chosen.valid[j] ? 1 : 0;
+      measured += fine.valid[j] ? 1 : 0;
     }
-    if (measured < window / 2) {
+    if (measured < window / 4) {
       continue;
     }
-    const std::ptrdiff_t lag_from = centre_lag - reach;
+    const std::ptrdiff_t lag_from =
+        static_cast<std::ptrdiff_t>(std::lround((best - from) / frame_s)) - reach;
     const std::vector<double> curve =
-        score_curve(chosen, grid, live, first, first + window, lag_from,
+        score_curve(fine, grid, live, first, first + window, lag_from,
                     static_cast<std::size_t>(2 * reach + 1), measured / 2);
-    const Peak found = best_peak(curve, apart);
+    const Peak found = best_peak(curve, static_cast<std::size_t>(reach / 2));
     if (found.confidence < kWindowConfidence || curve[found.at] <= 0) {
       continue;
     }
-    const double offset = from + (static_cast<double>(lag_from) + refined(curve, found.at)) * frame_s;
+    const double offset =
+        from + (static_cast<double>(lag_from) + refined(curve, found.at)) * frame_s;
     const double centre = (static_cast<double>(first) + static_cast<double>(window) / 2) * frame_s;
-    centres.push_back(centre);
-    offsets.push_back(offset + centre);  // the log's time at the window's centre
+    centres.push_back(centre / sync.rate);
+    offsets.push_back(offset + centre);
   }
   // Windows that stray more than a frame and a half from the line are left
   // out, one at a time, the worst first.
@@ -409,7 +487,7 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
   }
   if (centres.size() >= 3) {
     const Line line = fit_line(centres, offsets);
-    if (std::abs(line.slope - 1) < 0.05) {
+    if (std::abs(line.slope - sync.rate) < 2 * kDriftStep) {
       sync.rate = line.slope;
       sync.offset_s = line.intercept + kResponseS;
       sync.windows = centres.size();

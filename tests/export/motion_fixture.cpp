@@ -8,6 +8,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -244,25 +245,25 @@ StickTrack radio_example_sticks(const std::filesystem::path& csv) {
 }
 
 StickTrack random_sticks(double seconds, unsigned seed) {
+  // As a pilot moves them: to a deflection (or back to the centre) and held
+  // there a while, each stick on its own.
   std::mt19937 random(seed);
-  std::uniform_real_distribution<double> phase(0, 2 * std::numbers::pi);
-  std::uniform_real_distribution<double> period(0.4, 6.0);
+  std::uniform_real_distribution<double> hold(0.15, 1.5);
+  std::normal_distribution<double> deflection(0, 0.3);
+  std::bernoulli_distribution centre(0.3);
   StickTrack sticks;
   sticks.step_s = 0.1;
-  std::array<std::array<std::array<double, 2>, 6>, 3> waves{};
-  for (auto& axis : waves) {
-    for (auto& wave : axis) {
-      wave = {period(random), phase(random)};
-    }
-  }
-  for (double t = 0; t <= seconds; t += sticks.step_s) {
-    std::array<double, 3> value{};
-    for (std::size_t a = 0; a < 3; ++a) {
-      for (const auto& wave : waves[a]) {
-        value[a] += 0.08 * std::sin(2 * std::numbers::pi * t / wave[0] + wave[1]);
+  const auto records = static_cast<std::size_t>(seconds / sticks.step_s) + 1;
+  sticks.values.assign(records, {0, 0, 0});
+  for (std::size_t a = 0; a < 3; ++a) {
+    std::size_t r = 0;
+    while (r < records) {
+      const double value = centre(random) ? 0 : std::clamp(deflection(random), -1.0, 1.0);
+      const auto held = static_cast<std::size_t>(hold(random) / sticks.step_s) + 1;
+      for (std::size_t k = 0; k < held && r < records; ++k, ++r) {
+        sticks.values[r][a] = value;
       }
     }
-    sticks.values.push_back(value);
   }
   return sticks;
 }
