@@ -22,7 +22,7 @@ struct FlightRecipe {
   int width = 1280;
   int height = 720;
   int fps = 60;
-  int bit_rate = 6'000'000;
+  int bit_rate = 5'000'000;
   double noise = 3;    // the sensor noise's standard deviation, grey levels
   bool still = false;  // a camera that never moves
   double light = 1;    // the picture's brightness, 1 as made
