@@ -155,8 +155,8 @@ class Shrinker {
 
   cv::Mat operator()(const AVFrame& frame) {
     const int width = kMotionWidth;
-    const int height = std::max(2, static_cast<int>(std::lround(static_cast<double>(frame.height) *
-                                                                width / frame.width)));
+    const int height = std::max(
+        2, static_cast<int>(std::lround(static_cast<double>(frame.height) * width / frame.width)));
     const AVPixFmtDescriptor* format =
         av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
     cv::Mat small;
@@ -221,7 +221,7 @@ CameraMotion measure_camera_motion(const std::string& path) {
   const auto packet_deleter = [](AVPacket* p) { av_packet_free(&p); };
   const std::unique_ptr<AVFrame, decltype(frame_deleter)> frame(av_frame_alloc(), frame_deleter);
   const std::unique_ptr<AVPacket, decltype(packet_deleter)> packet(av_packet_alloc(),
-                                                                  packet_deleter);
+                                                                   packet_deleter);
   if (!frame || !packet) {
     throw VideoInputError("out of memory");
   }

@@ -18,10 +18,10 @@ inline constexpr int kMotionWidth = 320;
 // Frames too dark, too uniform, too blurred, or with too few points
 // tracked to trust, are left unmeasured: these are the limits, on the
 // small grey frame.
-inline constexpr double kDarkestMean = 16;       // mean grey level, 0..255
-inline constexpr double kFlattestSpread = 4;     // grey levels' standard deviation
-inline constexpr double kBlurriestDetail = 4;    // the Laplacian's standard deviation
-inline constexpr int kLeastInliers = 12;         // points agreeing with the motion found
+inline constexpr double kDarkestMean = 16;     // mean grey level, 0..255
+inline constexpr double kFlattestSpread = 4;   // grey levels' standard deviation
+inline constexpr double kBlurriestDetail = 4;  // the Laplacian's standard deviation
+inline constexpr int kLeastInliers = 12;       // points agreeing with the motion found
 
 // Two grey frames of one size (8 bits, `stride` bytes a row) compared:
 // how the second moved from the first.

@@ -12,8 +12,8 @@
 #include "export/mapping_steps.h"
 #include "export/outputs.h"
 #ifdef DAVRINEX_EXPORT_VIDEO
-#include "export/onto_run.h"
 #include "export/motion_run.h"
+#include "export/onto_run.h"
 #include "export/sync_run.h"
 #endif
 #include "presentation/error_box_text.h"

@@ -176,7 +176,9 @@ std::array<double, 3> stick_at(const StickTrack& sticks, double t_s) {
   return value;
 }
 
-std::string mode_name(FlightMode mode) { return mode == FlightMode::rate ? "rate" : "angle"; }
+std::string mode_name(FlightMode mode) {
+  return mode == FlightMode::rate ? "rate" : "angle";
+}
 
 std::vector<double> change_of(const std::vector<double>& values, std::vector<bool>& valid,
                               std::size_t span) {
@@ -237,8 +239,8 @@ Peak best_peak(const std::vector<double>& scores, std::size_t apart) {
   if (scores.empty()) {
     return peak;
   }
-  peak.at = static_cast<std::size_t>(std::max_element(scores.begin(), scores.end()) -
-                                     scores.begin());
+  peak.at =
+      static_cast<std::size_t>(std::max_element(scores.begin(), scores.end()) - scores.begin());
   double other = 0;
   bool found = false;
   for (std::size_t i = 0; i < scores.size(); ++i) {
@@ -329,9 +331,8 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
   }
   if (static_cast<double>(sync.measured_frames) * frame_s < kLeastMeasuredS) {
     sync.refusal = "too little of the video could be measured (" +
-                   fixed(static_cast<double>(sync.measured_frames) * frame_s, 1) +
-                   " s; at least " + fixed(kLeastMeasuredS, 0) +
-                   " s with enough light and texture are needed)";
+                   fixed(static_cast<double>(sync.measured_frames) * frame_s, 1) + " s; at least " +
+                   fixed(kLeastMeasuredS, 0) + " s with enough light and texture are needed)";
     return sync;
   }
 
@@ -392,8 +393,8 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
   const double coarse_s = frame_s * static_cast<double>(kCoarse);
   const auto coarse_lags = static_cast<std::size_t>((to - from) / coarse_s) + 1;
   const auto least = [&](const AxisSignals& signals, double step_s) {
-    const auto valid = static_cast<std::size_t>(
-        std::count(signals.valid.begin(), signals.valid.end(), true));
+    const auto valid =
+        static_cast<std::size_t>(std::count(signals.valid.begin(), signals.valid.end(), true));
     return std::max(static_cast<std::size_t>(kLeastMeasuredS / step_s), valid / 2);
   };
   const std::array<AxisSignals, 2> by_mode = {measured_signals(motion, FlightMode::rate),
@@ -404,8 +405,8 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
     for (double rate = 1 - kMostDrift; rate <= 1 + kMostDrift + 1e-9; rate += kDriftStep) {
       const AxisSignals x =
           resampled(by_mode[static_cast<std::size_t>(mode)], frame_s, rate, coarse_s);
-      std::vector<double> curve = score_curve(x, coarse_grid, live, 0, x.valid.size(), 0,
-                                              coarse_lags, least(x, coarse_s));
+      std::vector<double> curve =
+          score_curve(x, coarse_grid, live, 0, x.valid.size(), 0, coarse_lags, least(x, coarse_s));
       const Peak found = best_peak(curve, static_cast<std::size_t>(kPeakApartS / coarse_s));
       if (scores.empty() || curve[found.at] > scores[peak.at]) {
         sync.mode = mode;

@@ -61,9 +61,9 @@ struct MotionSync {
   double offset_s = 0;  // the log's time at the video's first frame
   double rate = 1;      // log seconds per video second: log = offset_s + rate x video
   FlightMode mode = FlightMode::rate;
-  double score = 0;       // the agreement at the best offset, 0..1 (mean |correlation|)
-  double confidence = 0;  // the best peak over the best other peak, kPeakApartS or more away
-  std::size_t windows = 0;          // windows along the flight the drift was fitted on
+  double score = 0;         // the agreement at the best offset, 0..1 (mean |correlation|)
+  double confidence = 0;    // the best peak over the best other peak, kPeakApartS or more away
+  std::size_t windows = 0;  // windows along the flight the drift was fitted on
   std::size_t measured_frames = 0;  // of frames
   std::size_t frames = 0;
   std::string refusal;  // why nothing may be composited by it; empty when it may

@@ -58,10 +58,9 @@ MotionSync sync_by_motion(const std::string& video, const LogTrack& track,
 
 std::string motion_text(const MotionSync& sync) {
   return "offset " + fixed(sync.offset_s, 3) + " s, drift " + drift_text(sync.rate) + ", " +
-         mode_name(sync.mode) + " mode, confidence " + fixed(sync.confidence, 2) +
-         " (at least " + fixed(kConfidenceThreshold, 1) + "), " +
-         std::to_string(sync.measured_frames) + " of " + std::to_string(sync.frames) +
-         " frames measured" +
+         mode_name(sync.mode) + " mode, confidence " + fixed(sync.confidence, 2) + " (at least " +
+         fixed(kConfidenceThreshold, 1) + "), " + std::to_string(sync.measured_frames) + " of " +
+         std::to_string(sync.frames) + " frames measured" +
          (sync.windows > 0 ? ", drift fitted on " + std::to_string(sync.windows) + " windows"
                            : ", no drift fitted");
 }
@@ -105,8 +104,8 @@ int run_motion_synced(const Options& options, RunEnvironment& env) {
     return kExitInputFailed;
   }
   if (onto.sync->print) {
-    env.out << one_line(onto.video) << " onto " << one_line(input) << " by the motion: "
-            << motion_text(sync) << "\n"
+    env.out << one_line(onto.video) << " onto " << one_line(input)
+            << " by the motion: " << motion_text(sync) << "\n"
             << std::flush;
   }
   if (!sync.confident()) {
@@ -117,8 +116,8 @@ int run_motion_synced(const Options& options, RunEnvironment& env) {
     return kExitDone;
   }
   if (!options.quiet) {
-    env.err << one_line(input) << ": onto " << one_line(onto.video) << " by the motion: "
-            << motion_text(sync) << "\n"
+    env.err << one_line(input) << ": onto " << one_line(onto.video)
+            << " by the motion: " << motion_text(sync) << "\n"
             << std::flush;
   }
   OntoSettings settings = onto;

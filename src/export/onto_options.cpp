@@ -22,8 +22,8 @@ namespace {
 // The options that only mean something with --onto, and those that it
 // replaces by the video's own.
 // (--opacity is the sticks style's too: options.cpp reads it without --onto.)
-constexpr const char* kOntoOnly[] = {"--offset",      "--position",  "--margin", "--size",
-                                     "--preset",      "--sync",      "--log-tz", "--flight-gap",
+constexpr const char* kOntoOnly[] = {"--offset",      "--position",   "--margin", "--size",
+                                     "--preset",      "--sync",       "--log-tz", "--flight-gap",
                                      "--video-clock", "--print-sync", "--search"};
 #ifdef DAVRINEX_EXPORT_VIDEO
 constexpr const char* kNotWithOnto[] = {"--fps", "--from", "--to", "--codec", "--format"};
@@ -222,8 +222,9 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
                                     "\" is no positive number of seconds");
       }
       if (sync.method != SyncSettings::Method::automatic) {
-        throw std::invalid_argument("--search: only with --sync auto, where the video's motion "
-                                    "refines the clocks' offset");
+        throw std::invalid_argument(
+            "--search: only with --sync auto, where the video's motion "
+            "refines the clocks' offset");
       }
       sync.search_s = *search;
     }

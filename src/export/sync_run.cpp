@@ -338,7 +338,8 @@ int run_synced(const Options& options, RunEnvironment& env) {
       const Job& job = logs[flight.log].job;
       const Timeline timeline = flight_timeline(job, flight.flight);
       const LogTrack track{
-          std::span(job.records).subspan(flight.flight.first, flight.flight.end - flight.flight.first),
+          std::span(job.records)
+              .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
           timeline, job.interpolation};
       try {
         const MotionSync motion =
@@ -410,9 +411,9 @@ int run_synced(const Options& options, RunEnvironment& env) {
                                        : " by the clocks\n")
               << std::flush;
     }
-    const int done = composite_synced(options, env, progress, settings, track, output,
-                                      flight.name + " onto " + video.name + " -> " +
-                                          output.string());
+    const int done =
+        composite_synced(options, env, progress, settings, track, output,
+                         flight.name + " onto " + video.name + " -> " + output.string());
     if (done == kExitInterrupted) {
       return done;
     }

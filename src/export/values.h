@@ -223,15 +223,15 @@ struct Options {
   std::optional<int> crf;
   int jobs = 1;
   bool quiet = false;
-  bool verbose = false;              // FFmpeg's own messages too
+  bool verbose = false;             // FFmpeg's own messages too
   std::optional<ValueScale> range;  // --range for every axis; none: each column's own
   char decimal_separator = ',';     // of the window's read-out, for times in messages
-  bool vfr = false;                  // videos: each distinct frame once, lasting until the next
-  bool copy_repeats = false;         // PNG sequences: a repeated frame's own file, not a link
+  bool vfr = false;                 // videos: each distinct frame once, lasting until the next
+  bool copy_repeats = false;        // PNG sequences: a repeated frame's own file, not a link
   Style style = Style::window;
   Layout layout = Layout::mode2;
   SticksLook sticks;
-  std::optional<int> width;  // --width: frames this many pixels wide, drawn at that size
+  std::optional<int> width;          // --width: frames this many pixels wide, drawn at that size
   std::optional<OntoSettings> onto;  // composite onto a flight video
 };
 

@@ -60,7 +60,9 @@ cv::Mat ground_picture() {
 }
 
 // Degrees per second for a stick's deflection: a rates curve with expo.
-double rate_curve(double stick) { return 200 * stick + 350 * stick * stick * stick; }
+double rate_curve(double stick) {
+  return 200 * stick + 350 * stick * stick * stick;
+}
 
 struct Pose {
   double turn = 0;  // radians
@@ -279,11 +281,11 @@ void write_radio_log(const std::filesystem::path& file, const StickTrack& sticks
   for (std::size_t r = 0; r < sticks.values.size(); ++r) {
     const long ms = start_ms + static_cast<long>(r) * 100;
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02ld:%02ld:%02ld.%03ld", ms / 3'600'000,
-                  ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
+    std::snprintf(stamp, sizeof stamp, "%02ld:%02ld:%02ld.%03ld", ms / 3'600'000, ms / 60'000 % 60,
+                  ms / 1000 % 60, ms % 1000);
     const auto us = [&](double v) { return static_cast<int>(std::lround(1500 + 512 * v)); };
-    out << date << ',' << stamp << ',' << us(sticks.values[r][0]) << ','
-        << us(sticks.values[r][1]) << ",1500," << us(sticks.values[r][2]) << "\n";
+    out << date << ',' << stamp << ',' << us(sticks.values[r][0]) << ',' << us(sticks.values[r][1])
+        << ",1500," << us(sticks.values[r][2]) << "\n";
   }
 }
 

@@ -15,17 +15,17 @@ namespace davrinex::exporter::testing {
 struct FlightRecipe {
   StickTrack sticks;  // as the log holds them: log time from 0
   FlightMode mode = FlightMode::rate;
-  double offset_s = 7.35;    // the log's time at the first frame
-  double rate = 1.004;       // log seconds per video second
-  double response_s = 0.030; // how late the craft follows its sticks
-  double seconds = 10;       // the video's length
+  double offset_s = 7.35;     // the log's time at the first frame
+  double rate = 1.004;        // log seconds per video second
+  double response_s = 0.030;  // how late the craft follows its sticks
+  double seconds = 10;        // the video's length
   int width = 1280;
   int height = 720;
   int fps = 60;
   int bit_rate = 5'000'000;
-  double noise = 3;    // the sensor noise's standard deviation, grey levels
-  bool still = false;  // a camera that never moves
-  double light = 1;    // the picture's brightness, 1 as made
+  double noise = 3;           // the sensor noise's standard deviation, grey levels
+  bool still = false;         // a camera that never moves
+  double light = 1;           // the picture's brightness, 1 as made
   std::string creation_time;  // the movie header's, empty for none
 };
 

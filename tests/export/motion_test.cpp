@@ -4,13 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
-#include <unistd.h>
 
 #include "export/camera_motion.h"
 #include "export/motion_fit.h"
@@ -233,19 +233,18 @@ TEST(FrameMotion, LeavesDarkUniformAndBlurredPicturesUnmeasured) {
   cv::Mat blurred;
   cv::GaussianBlur(textured, blurred, cv::Size(0, 0), 12);
   for (const cv::Mat* picture : std::array<const cv::Mat*, 3>{&dark, &uniform, &blurred}) {
-    EXPECT_FALSE(frame_motion(picture->data, picture->data, 320, 180,
-                              static_cast<int>(picture->step))
-                     .measured);
+    EXPECT_FALSE(
+        frame_motion(picture->data, picture->data, 320, 180, static_cast<int>(picture->step))
+            .measured);
   }
-  EXPECT_TRUE(frame_motion(textured.data, textured.data, 320, 180,
-                           static_cast<int>(textured.step))
+  EXPECT_TRUE(frame_motion(textured.data, textured.data, 320, 180, static_cast<int>(textured.step))
                   .measured);
 }
 
 TEST(MeasureCameraMotion, GivesEveryFrameOfASmallVideoItsMotion) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("davrinex-motion-small-" + std::to_string(::getpid()) +
-                                      ".mp4");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("davrinex-motion-small-" + std::to_string(::getpid()) + ".mp4");
   testing::FlightRecipe recipe;
   recipe.sticks = testing::random_sticks(20, 5);
   recipe.width = 320;

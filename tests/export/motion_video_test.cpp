@@ -7,13 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "export/camera_motion.h"
 #include "export/motion_fit.h"
@@ -41,7 +41,9 @@ fs::path work_folder() {
   return folder;
 }
 
-fs::path radio_csv() { return fs::path(DAVRINEX_EXAMPLES_DIR) / "flight-radio.csv"; }
+fs::path radio_csv() {
+  return fs::path(DAVRINEX_EXAMPLES_DIR) / "flight-radio.csv";
+}
 
 // The flights, each rendered and measured once.
 struct Flight {
@@ -106,23 +108,23 @@ TEST_P(MotionSyncCase, FindsTheOffsetToAFrameAndTheDriftToAHalfPerMille) {
     motion = first_seconds(motion, c.seconds);
   }
   const MotionSync sync = fit_motion(motion, sticks, whole(motion, sticks));
-  std::printf("%s: offset %.4f s (error %.1f ms), rate %.5f (drift %+.0f ppm, error %.0f ppm), "
-              "mode %s, score %.3f, confidence %.2f, windows %zu, measured %zu of %zu\n",
-              c.name, sync.offset_s, (sync.offset_s - kTruthOffset) * 1000, sync.rate,
-              sync.drift_ppm(), (sync.rate - kTruthRate) * 1e6, mode_name(sync.mode).c_str(),
-              sync.score, sync.confidence, sync.windows, sync.measured_frames, sync.frames);
+  std::printf(
+      "%s: offset %.4f s (error %.1f ms), rate %.5f (drift %+.0f ppm, error %.0f ppm), "
+      "mode %s, score %.3f, confidence %.2f, windows %zu, measured %zu of %zu\n",
+      c.name, sync.offset_s, (sync.offset_s - kTruthOffset) * 1000, sync.rate, sync.drift_ppm(),
+      (sync.rate - kTruthRate) * 1e6, mode_name(sync.mode).c_str(), sync.score, sync.confidence,
+      sync.windows, sync.measured_frames, sync.frames);
   EXPECT_TRUE(sync.confident()) << sync.refusal;
   EXPECT_EQ(sync.mode, c.mode);
   EXPECT_NEAR(sync.offset_s, kTruthOffset, kFrame);
   EXPECT_NEAR(sync.rate, kTruthRate, 0.0005);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flights, MotionSyncCase,
-                         ::testing::Values(Case{"rate mode, 70 s", "rate", 0, FlightMode::rate},
-                                           Case{"rate mode, first 60 s", "rate", 60,
-                                                FlightMode::rate},
-                                           Case{"angle mode, 50 s", "angle", 0,
-                                                FlightMode::angle}));
+INSTANTIATE_TEST_SUITE_P(
+    Flights, MotionSyncCase,
+    ::testing::Values(Case{"rate mode, 70 s", "rate", 0, FlightMode::rate},
+                      Case{"rate mode, first 60 s", "rate", 60, FlightMode::rate},
+                      Case{"angle mode, 50 s", "angle", 0, FlightMode::angle}));
 
 TEST(MotionSync, RefusesTheVideoOfAnotherFlight) {
   const CameraMotion& motion = flight("rate").motion;
@@ -149,8 +151,8 @@ std::string read_text(const fs::path& file) {
 
 Outcome run(const std::string& args) {
   const fs::path dir = work_folder();
-  const std::string command = "cd " + dir.string() + " && XDG_CONFIG_HOME=" + dir.string() +
-                              " " + DAVRINEX_EXPORT_EXE + " " + args +
+  const std::string command = "cd " + dir.string() + " && XDG_CONFIG_HOME=" + dir.string() + " " +
+                              DAVRINEX_EXPORT_EXE + " " + args +
                               " --roll 'CH1(us)' --nick 'CH2(us)' --yaw 'CH4(us)' --gas "
                               "'CH3(us)' --quiet > out.txt 2> err.txt";
   const int status = std::system(command.c_str());
@@ -210,12 +212,12 @@ TEST_P(MotionSyncRefused, SaysWhyWithTheAdviceAndMakesNothing) {
   EXPECT_FALSE(fs::exists(work_folder() / "out.mp4"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MotionSyncRefused,
-    ::testing::Values(RefusedCase{"still scene", "--sync motion -o out.mp4",
-                                  "the video's picture hardly moves"},
-                      RefusedCase{"still sticks", "--sync motion --print-sync",
-                                  "the log's roll, nick and yaw sticks never move"}));
+INSTANTIATE_TEST_SUITE_P(Cases, MotionSyncRefused,
+                         ::testing::Values(RefusedCase{"still scene", "--sync motion -o out.mp4",
+                                                       "the video's picture hardly moves"},
+                                           RefusedCase{
+                                               "still sticks", "--sync motion --print-sync",
+                                               "the log's roll, nick and yaw sticks never move"}));
 
 TEST(MotionSyncProgram, UsageErrors) {
   for (const auto& [args, says] : std::vector<std::pair<std::string, std::string>>{
@@ -227,8 +229,8 @@ TEST(MotionSyncProgram, UsageErrors) {
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_THAT(r.err, HasSubstr(says)) << args;
   }
-  const Outcome two =
-      run(radio_csv().string() + " " + radio_csv().string() + " --onto dvr.mp4 -o out.mp4 --sync motion");
+  const Outcome two = run(radio_csv().string() + " " + radio_csv().string() +
+                          " --onto dvr.mp4 -o out.mp4 --sync motion");
   EXPECT_EQ(two.status, 1);
   EXPECT_THAT(two.err, HasSubstr("--sync motion: one log onto one video"));
 }

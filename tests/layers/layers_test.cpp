@@ -27,10 +27,9 @@ SystemHeader kind_of(std::string_view header) {
   if (!header.empty() && header[0] == 'Q') {
     return SystemHeader::qt;
   }
-  static constexpr std::string_view kLibraries[] = {"libavcodec/", "libavformat/", "libavutil/",
-                                                    "libswscale/", "spng.h",       "zlib.h",
-                                                    "CLI/",        "cairo.h",      "date/",
-                                                    "opencv2/"};
+  static constexpr std::string_view kLibraries[] = {
+      "libavcodec/", "libavformat/", "libavutil/", "libswscale/", "spng.h",
+      "zlib.h",      "CLI/",         "cairo.h",    "date/",       "opencv2/"};
   if (std::any_of(std::begin(kLibraries), std::end(kLibraries),
                   [&](std::string_view prefix) { return header.starts_with(prefix); })) {
     return SystemHeader::library;
