@@ -64,7 +64,7 @@ std::size_t decode_only(const std::string& path) {
   const auto packet_deleter = [](AVPacket* p) { av_packet_free(&p); };
   const std::unique_ptr<AVFrame, decltype(frame_deleter)> frame(av_frame_alloc(), frame_deleter);
   const std::unique_ptr<AVPacket, decltype(packet_deleter)> packet(av_packet_alloc(),
-                                                                  packet_deleter);
+                                                                   packet_deleter);
   std::size_t frames = 0;
   for (;;) {
     const VideoSource::Item item = source.next(*frame, *packet);
@@ -107,10 +107,11 @@ int main(int argc, char** argv) {
     std::size_t frames = 0;
     const Timed decode = timed([&] { frames = decode_only(video.string()); });
     const Timed analysis = timed([&] { motion = measure_camera_motion(video.string()); });
-    std::printf("pair %d: decode alone %.2f s wall (%.1f s CPU, %zu frames); analysis %.2f s "
-                "wall (%.1f s CPU): %.2fx decode, %.3fx the video's length\n",
-                pair + 1, decode.wall, decode.cpu, frames, analysis.wall, analysis.cpu,
-                analysis.wall / decode.wall, analysis.wall / seconds);
+    std::printf(
+        "pair %d: decode alone %.2f s wall (%.1f s CPU, %zu frames); analysis %.2f s "
+        "wall (%.1f s CPU): %.2fx decode, %.3fx the video's length\n",
+        pair + 1, decode.wall, decode.cpu, frames, analysis.wall, analysis.cpu,
+        analysis.wall / decode.wall, analysis.wall / seconds);
     std::fflush(stdout);
     decode_walls.push_back(decode.wall);
     motion_walls.push_back(analysis.wall);
@@ -119,20 +120,22 @@ int main(int argc, char** argv) {
   std::sort(motion_walls.begin(), motion_walls.end());
   const double decode = decode_walls[decode_walls.size() / 2];
   const double analysis = motion_walls[motion_walls.size() / 2];
-  std::printf("median: decode alone %.2f s, analysis %.2f s: %.2fx decode, %.3fx the video's "
-              "length (%.0f s)\n",
-              decode, analysis, analysis / decode, analysis / seconds, seconds);
+  std::printf(
+      "median: decode alone %.2f s, analysis %.2f s: %.2fx decode, %.3fx the video's "
+      "length (%.0f s)\n",
+      decode, analysis, analysis / decode, analysis / seconds, seconds);
   MotionSync sync;
   const Timed fit = timed([&] {
     const double video_s = static_cast<double>(motion.frames.size()) * motion.frame_s;
     sync = fit_motion(motion, sticks, {-video_s / 2, sticks.duration_s() - video_s / 2});
   });
-  std::printf("fit over the whole log: %.2f s; offset %.4f s (truth %.2f, error %+.1f ms), "
-              "drift %+.0f ppm (truth %+.0f, error %+.0f ppm), %s mode, confidence %.2f, %zu of "
-              "%zu frames measured%s\n",
-              fit.wall, sync.offset_s, kOffset, (sync.offset_s - kOffset) * 1000, sync.drift_ppm(),
-              (kRate - 1) * 1e6, sync.drift_ppm() - (kRate - 1) * 1e6,
-              mode_name(sync.mode).c_str(), sync.confidence, sync.measured_frames, sync.frames,
-              sync.confident() ? "" : (" - refused: " + sync.refusal).c_str());
+  std::printf(
+      "fit over the whole log: %.2f s; offset %.4f s (truth %.2f, error %+.1f ms), "
+      "drift %+.0f ppm (truth %+.0f, error %+.0f ppm), %s mode, confidence %.2f, %zu of "
+      "%zu frames measured%s\n",
+      fit.wall, sync.offset_s, kOffset, (sync.offset_s - kOffset) * 1000, sync.drift_ppm(),
+      (kRate - 1) * 1e6, sync.drift_ppm() - (kRate - 1) * 1e6, mode_name(sync.mode).c_str(),
+      sync.confidence, sync.measured_frames, sync.frames,
+      sync.confident() ? "" : (" - refused: " + sync.refusal).c_str());
   return 0;
 }

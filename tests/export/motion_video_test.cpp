@@ -41,6 +41,14 @@ fs::path work_folder() {
   return folder;
 }
 
+// The folder and its videos go when the program ends.
+class RemoveWorkFolder : public ::testing::Environment {
+ public:
+  void TearDown() override { fs::remove_all(work_folder()); }
+};
+::testing::Environment* const kRemoveWorkFolder =
+    ::testing::AddGlobalTestEnvironment(new RemoveWorkFolder);
+
 fs::path radio_csv() {
   return fs::path(DAVRINEX_EXAMPLES_DIR) / "flight-radio.csv";
 }
