@@ -185,6 +185,25 @@ class Shrinker {
   SwsContext* scaler_ = nullptr;
 };
 
+struct FrameFree {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FrameRef = std::unique_ptr<AVFrame, FrameFree>;
+
+// Frames made small in a batch (each with the decoder's buffers referenced
+// until then), in their order.
+constexpr std::size_t kShrinkBatch = 8;
+constexpr std::size_t kShrinkingBatches = 6;
+
+std::vector<cv::Mat> shrink_batch(std::vector<FrameRef> frames) {
+  Shrinker shrink;
+  std::vector<cv::Mat> small;
+  for (const FrameRef& frame : frames) {
+    small.push_back(shrink(*frame));
+  }
+  return small;
+}
+
 }  // namespace
 
 FrameMotion frame_motion(const unsigned char* before, const unsigned char* after, int width,
@@ -211,28 +230,19 @@ CameraMotion measure_camera_motion(const std::string& path) {
   motion.frames.push_back({});  // the first frame has none before it
 
   const std::size_t tasks = std::max(1u, std::thread::hardware_concurrency());
-  std::deque<std::future<std::vector<FrameMotion>>> running;
+  std::deque<std::future<std::vector<FrameMotion>>> measuring;
   const auto collect = [&] {
-    const std::vector<FrameMotion> done = running.front().get();
-    running.pop_front();
+    const std::vector<FrameMotion> done = measuring.front().get();
+    measuring.pop_front();
     motion.frames.insert(motion.frames.end(), done.begin(), done.end());
   };
-  const auto frame_deleter = [](AVFrame* f) { av_frame_free(&f); };
-  const auto packet_deleter = [](AVPacket* p) { av_packet_free(&p); };
-  const std::unique_ptr<AVFrame, decltype(frame_deleter)> frame(av_frame_alloc(), frame_deleter);
-  const std::unique_ptr<AVPacket, decltype(packet_deleter)> packet(av_packet_alloc(),
-                                                                   packet_deleter);
-  if (!frame || !packet) {
-    throw VideoInputError("out of memory");
-  }
-  Shrinker shrink;
   std::vector<cv::Mat> chunk;
   const auto submit = [&] {
     if (chunk.size() >= 2) {
-      if (running.size() >= tasks) {
+      if (measuring.size() >= tasks) {
         collect();
       }
-      running.push_back(std::async(std::launch::async, measure_chunk, chunk));
+      measuring.push_back(std::async(std::launch::async, measure_chunk, chunk));
     }
     cv::Mat last = chunk.empty() ? cv::Mat() : chunk.back();
     chunk.clear();
@@ -240,6 +250,35 @@ CameraMotion measure_camera_motion(const std::string& path) {
       chunk.push_back(last);
     }
   };
+  // The decoded frames are made small off this thread too, a few at a
+  // time, so that it only feeds the decoder.
+  std::deque<std::future<std::vector<cv::Mat>>> shrinking;
+  std::vector<FrameRef> batch;
+  const auto take_shrunk = [&] {
+    for (cv::Mat& small : shrinking.front().get()) {
+      chunk.push_back(std::move(small));
+      if (chunk.size() > kChunkFrames) {
+        submit();
+      }
+    }
+    shrinking.pop_front();
+  };
+  const auto send_batch = [&] {
+    if (batch.empty()) {
+      return;
+    }
+    if (shrinking.size() >= kShrinkingBatches) {
+      take_shrunk();
+    }
+    shrinking.push_back(std::async(std::launch::async, shrink_batch, std::move(batch)));
+    batch.clear();  // moved from: empty again
+  };
+  const FrameRef frame(av_frame_alloc());
+  const std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(
+      av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  if (!frame || !packet) {
+    throw VideoInputError("out of memory");
+  }
   for (;;) {
     const VideoSource::Item item = source.next(*frame, *packet);
     if (item == VideoSource::Item::end) {
@@ -248,14 +287,21 @@ CameraMotion measure_camera_motion(const std::string& path) {
     if (item != VideoSource::Item::frame) {
       continue;
     }
-    chunk.push_back(shrink(*frame));
+    batch.emplace_back(av_frame_clone(frame.get()));  // a reference, not a copy
     av_frame_unref(frame.get());
-    if (chunk.size() > kChunkFrames) {
-      submit();
+    if (batch.back() == nullptr) {
+      throw VideoInputError("out of memory");
+    }
+    if (batch.size() == kShrinkBatch) {
+      send_batch();
     }
   }
+  send_batch();
+  while (!shrinking.empty()) {
+    take_shrunk();
+  }
   submit();
-  while (!running.empty()) {
+  while (!measuring.empty()) {
     collect();
   }
   return motion;
