@@ -39,7 +39,8 @@ ensure_packages() {
 RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wine
   pkg-config libspng-dev zlib1g-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libcli11-dev libcairo2-dev libhowardhinnant-date-dev tzdata
-  scdoc)  # the man pages
+  scdoc  # the man pages
+  libopencv-video-dev libopencv-calib3d-dev)  # OpenCV's tracking: sync from the video's motion
 # Added for the tests, the fuzzers and the benchmarks; the window managers
 # (with what each needs to start: Xfwm4 its settings bus, Marco its
 # settings schemas) for the tests of the window's frame under each.

@@ -12,6 +12,7 @@
 #include "export/mapping_steps.h"
 #include "export/outputs.h"
 #ifdef DAVRINEX_EXPORT_VIDEO
+#include "export/motion_run.h"
 #include "export/onto_run.h"
 #include "export/sync_run.h"
 #endif
@@ -122,6 +123,10 @@ class Teller {
 
 int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment& env) {
 #ifdef DAVRINEX_EXPORT_VIDEO
+  if (options.onto && options.onto->sync &&
+      options.onto->sync->method == SyncSettings::Method::motion) {
+    return run_motion_synced(options, env);  // the offset and drift by the video's motion
+  }
   if (options.onto && options.onto->sync) {
     return run_synced(options, env);  // the offset by the clocks, videos paired with flights
   }

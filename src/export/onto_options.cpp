@@ -22,9 +22,9 @@ namespace {
 // The options that only mean something with --onto, and those that it
 // replaces by the video's own.
 // (--opacity is the sticks style's too: options.cpp reads it without --onto.)
-constexpr const char* kOntoOnly[] = {"--offset",      "--position",  "--margin", "--size",
-                                     "--preset",      "--sync",      "--log-tz", "--flight-gap",
-                                     "--video-clock", "--print-sync"};
+constexpr const char* kOntoOnly[] = {"--offset",      "--position",   "--margin", "--size",
+                                     "--preset",      "--sync",       "--log-tz", "--flight-gap",
+                                     "--video-clock", "--print-sync", "--search"};
 #ifdef DAVRINEX_EXPORT_VIDEO
 constexpr const char* kNotWithOnto[] = {"--fps", "--from", "--to", "--codec", "--format"};
 
@@ -69,9 +69,14 @@ void add_onto_options(CLI::App& app, OntoArgs& args) {
   app.add_option("--preset", args.preset,
                  "with --onto: the encoder's preset (default its fast one)");
   app.add_option("--sync", args.sync,
-                 "with --onto: the offset by the log's and the video's clocks; auto (unless "
-                 "--offset is given) or clock")
-      ->check(CLI::IsMember({"auto", "clock"}))
+                 "with --onto: the offset by the log's and the video's clocks refined by the "
+                 "video's motion (auto, unless --offset is given), by the clocks alone (clock), "
+                 "or by the motion alone (motion)")
+      ->check(CLI::IsMember({"auto", "clock", "motion"}))
+      ->capture_default_str();
+  app.add_option("--search", args.search,
+                 "with --sync auto: seconds either side of the clocks' offset that the "
+                 "video's motion is matched within")
       ->capture_default_str();
   app.add_option("--log-tz", args.log_tz,
                  "with --onto: the zone of the log's Date and Time, an IANA name "
@@ -113,8 +118,10 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
   // By the clocks unless --offset gives the offset; then the logs and
   // the videos may be many, each video paired with its flight.
   const bool by_hand = app.count("--offset") > 0;
-  if (by_hand && (app.count("--sync") > 0 || args.print_sync)) {
-    throw std::invalid_argument(std::string(args.print_sync ? "--print-sync" : "--sync") +
+  if (by_hand && (app.count("--sync") > 0 || app.count("--search") > 0 || args.print_sync)) {
+    throw std::invalid_argument(std::string(args.print_sync           ? "--print-sync"
+                                            : app.count("--sync") > 0 ? "--sync"
+                                                                      : "--search") +
                                 ": --offset gives the offset by hand; leave out one of them");
   }
   std::error_code no_folder;
@@ -205,6 +212,27 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     sync.flight_gap_ms = static_cast<std::int64_t>(*gap * 1000 + 0.5);
     sync.video_stamps_end = args.video_clock == "end";
     sync.print = args.print_sync;
+    sync.method = args.sync == "clock"    ? SyncSettings::Method::clock
+                  : args.sync == "motion" ? SyncSettings::Method::motion
+                                          : SyncSettings::Method::automatic;
+    if (app.count("--search") > 0) {
+      const std::optional<double> search = seconds_of(args.search);
+      if (!search || *search <= 0) {
+        throw std::invalid_argument("--search: \"" + args.search +
+                                    "\" is no positive number of seconds");
+      }
+      if (sync.method != SyncSettings::Method::automatic) {
+        throw std::invalid_argument(
+            "--search: only with --sync auto, where the video's motion "
+            "refines the clocks' offset");
+      }
+      sync.search_s = *search;
+    }
+    if (sync.method == SyncSettings::Method::motion &&
+        (context.inputs.size() > 1 || video_folder || log_folder)) {
+      throw std::invalid_argument(
+          "--sync motion: one log onto one video; pair several by their clocks with --sync auto");
+    }
     onto.sync = sync;
   }
   return onto;

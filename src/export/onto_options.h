@@ -28,6 +28,7 @@ struct OntoArgs {
   std::string log_tz;
   std::string flight_gap = "10";
   std::string video_clock = "start";
+  std::string search = "30";
   bool print_sync = false;
 };
 

@@ -17,6 +17,7 @@ extern "C" {
 #include "export/flights.h"
 #include "export/log_plan.h"
 #include "export/mapping_steps.h"
+#include "export/motion_run.h"
 #include "export/onto_run.h"
 #include "export/sticks_style.h"
 #include "export/subtitle_clock.h"
@@ -59,25 +60,6 @@ struct TimedLog {
   std::string name;
   Job job;
 };
-
-void error(std::ostream& err, const std::string& name, const std::string& message) {
-  err << kProgramName << ": " << one_line(name) << ": " << one_line(error_box_text(message)) << "\n"
-      << std::flush;
-}
-
-void tell_notes(const Options& options, std::ostream& err, const std::string& input,
-                const std::vector<Note>& notes) {
-  for (const Note& note : notes) {
-    if (note.kind == Note::Kind::setting) {
-      error(err, "saved mapping", note.text);
-    } else if (note.kind == Note::Kind::warning) {
-      err << one_line(input) << ": warning: " << one_line(note.text) << ".\n";
-    } else if (!options.quiet) {
-      err << one_line(input) << ": " << one_line(note.text) << "\n";
-    }
-  }
-  err << std::flush;
-}
 
 // The flight as a log of its own: its records, at the times the log's
 // timeline gives them, from 0.
@@ -156,6 +138,53 @@ SubtitleTiming subtitle_timing(const std::string& video, const LogZone& zone) {
 
 }  // namespace
 
+void tell_error(std::ostream& err, const std::string& name, const std::string& message) {
+  err << kProgramName << ": " << one_line(name) << ": " << one_line(error_box_text(message)) << "\n"
+      << std::flush;
+}
+
+void tell_notes(const Options& options, std::ostream& err, const std::string& input,
+                const std::vector<Note>& notes) {
+  for (const Note& note : notes) {
+    if (note.kind == Note::Kind::setting) {
+      tell_error(err, "saved mapping", note.text);
+    } else if (note.kind == Note::Kind::warning) {
+      err << one_line(input) << ": warning: " << one_line(note.text) << ".\n";
+    } else if (!options.quiet) {
+      err << one_line(input) << ": " << one_line(note.text) << "\n";
+    }
+  }
+  err << std::flush;
+}
+
+int composite_synced(const Options& options, RunEnvironment& env, Progress& progress,
+                     const OntoSettings& settings, const LogTrack& track,
+                     const std::filesystem::path& output, const std::string& label) {
+  const OntoRun run = run_onto(settings, track, options.scale, look_of(options), output,
+                               options.force ? Overwrite::yes : Overwrite::no, env.picture,
+                               progress, label, env.stop);
+  if (run.failure != OntoFailure::none) {
+    tell_error(env.err, run.failed_name, run.message);
+    return run.failure == OntoFailure::usage   ? kExitUsage
+           : run.failure == OntoFailure::input ? kExitInputFailed
+                                               : kExitOutputFailed;
+  }
+  if (run.outcome.end == PipelineEnd::stopped) {
+    progress.abandon();
+    env.err << kProgramName << ": stopped\n" << std::flush;
+    return kExitInterrupted;
+  }
+  progress.finish(run.outcome.frames);
+  tell_notes(options, env.err, output.string(), [&] {
+    std::vector<Note> notes;
+    for (const std::string& note : run.outcome.notes) {
+      notes.push_back({Note::Kind::choice, note});
+    }
+    return notes;
+  }());
+  return kExitDone;
+}
+
 VideoFileClock read_video_clock(const std::string& path) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
@@ -216,7 +245,7 @@ int run_synced(const Options& options, RunEnvironment& env) {
       plan = plan_log(input, options, OutputPlan{}, steps, *store);
     } catch (const SkippedLog& skipped) {
       tell_notes(options, env.err, input, skipped.notes());
-      error(env.err, input, skipped.what());
+      tell_error(env.err, input, skipped.what());
       worst(kExitInputFailed);
       continue;
     }
@@ -228,7 +257,7 @@ int run_synced(const Options& options, RunEnvironment& env) {
                               name_anchor(fs::path(input).filename().string())};
     const FlightsOrNot split = split_flights(clock, zone, sync.flight_gap_ms);
     if (split.none) {
-      error(env.err, input, "no clock to pair it by: " + split.none->reason);
+      tell_error(env.err, input, "no clock to pair it by: " + split.none->reason);
       worst(kExitInputFailed);
       continue;
     }
@@ -249,7 +278,7 @@ int run_synced(const Options& options, RunEnvironment& env) {
     try {
       file = read_video_clock(path);
     } catch (const VideoInputError& failure) {
-      error(env.err, path, failure.what());
+      tell_error(env.err, path, failure.what());
       worst(kExitInputFailed);
       continue;
     }
@@ -288,16 +317,55 @@ int run_synced(const Options& options, RunEnvironment& env) {
     videos.push_back(video);
   }
   if (videos.empty()) {
-    error(env.err, onto.video, "no video to composite onto");
+    tell_error(env.err, onto.video, "no video to composite onto");
     return std::max(status, kExitInputFailed);
   }
 
   const UtcMs now = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-  const SyncPlan plan = plan_sync(videos, flights, now);
+  SyncPlan plan = plan_sync(videos, flights, now);
+  // --sync auto: the video's motion refines the clocks' map where it is
+  // confident, within --search of their offset.
+  std::vector<std::string> motion_notes(videos.size());
+  std::vector<bool> by_motion(videos.size(), false);
+  if (sync.method == SyncSettings::Method::automatic) {
+    for (SyncRow& row : plan.rows) {
+      if (!row.paired()) {
+        continue;
+      }
+      const NamedFlight& flight = flights[*row.flight];
+      const Job& job = logs[flight.log].job;
+      const Timeline timeline = flight_timeline(job, flight.flight);
+      const LogTrack track{
+          std::span(job.records)
+              .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
+          timeline, job.interpolation};
+      try {
+        const MotionSync motion =
+            sync_by_motion(videos[row.video].name, track, row.map.offset_s, sync.search_s);
+        if (motion.confident()) {
+          row.map = {motion.offset_s, motion.rate};
+          by_motion[row.video] = true;
+          motion_notes[row.video] = "motion: " + motion_text(motion);
+        } else {
+          motion_notes[row.video] = "motion: " + motion.refusal + "; the clocks' offset kept";
+        }
+      } catch (const VideoInputError& failure) {
+        motion_notes[row.video] =
+            std::string("motion: not measured (") + failure.what() + "); the clocks' offset kept";
+      }
+    }
+  }
   if (sync.print) {
-    env.out << sync_table(plan, videos, flights) << std::flush;
+    env.out << sync_table(plan, videos, flights);
+    for (const SyncRow& row : plan.rows) {
+      if (!motion_notes[row.video].empty()) {
+        env.out << one_line(videos[row.video].name) << ": " << one_line(motion_notes[row.video])
+                << "\n";
+      }
+    }
+    env.out << std::flush;
     for (const SyncRow& row : plan.rows) {
       if (!row.paired()) {
         worst(kExitInputFailed);
@@ -314,12 +382,15 @@ int run_synced(const Options& options, RunEnvironment& env) {
       env.err << one_line(video.name) << ": warning: " << one_line(warning) << ".\n";
     }
     if (!row.paired()) {
-      error(env.err, video.name, row.problem);
+      tell_error(env.err, video.name, row.problem);
       worst(kExitInputFailed);
       continue;
     }
     if (env.stop.load()) {
       return kExitInterrupted;
+    }
+    if (!options.quiet && !motion_notes[row.video].empty()) {
+      env.err << one_line(video.name) << ": " << one_line(motion_notes[row.video]) << "\n";
     }
     const NamedFlight& flight = flights[*row.flight];
     const Job& job = logs[flight.log].job;
@@ -336,33 +407,17 @@ int run_synced(const Options& options, RunEnvironment& env) {
       env.err << one_line(flight.name) << ": onto " << one_line(video.name) << " at offset "
               << seconds_text(static_cast<std::int64_t>(row.map.offset_s * 1000))
               << (row.map.rate != 1 ? ", drift " + drift_text(row.map.rate) + "," : "")
-              << " by the clocks\n"
+              << (by_motion[row.video] ? " by the clocks and the video's motion\n"
+                                       : " by the clocks\n")
               << std::flush;
     }
-    const OntoRun run =
-        run_onto(settings, track, options.scale, look_of(options), output,
-                 options.force ? Overwrite::yes : Overwrite::no, env.picture, progress,
-                 flight.name + " onto " + video.name + " -> " + output.string(), env.stop);
-    if (run.failure != OntoFailure::none) {
-      error(env.err, run.failed_name, run.message);
-      worst(run.failure == OntoFailure::usage   ? kExitUsage
-            : run.failure == OntoFailure::input ? kExitInputFailed
-                                                : kExitOutputFailed);
-      continue;
+    const int done =
+        composite_synced(options, env, progress, settings, track, output,
+                         flight.name + " onto " + video.name + " -> " + output.string());
+    if (done == kExitInterrupted) {
+      return done;
     }
-    if (run.outcome.end == PipelineEnd::stopped) {
-      progress.abandon();
-      env.err << kProgramName << ": stopped\n" << std::flush;
-      return kExitInterrupted;
-    }
-    progress.finish(run.outcome.frames);
-    tell_notes(options, env.err, output.string(), [&] {
-      std::vector<Note> notes;
-      for (const std::string& note : run.outcome.notes) {
-        notes.push_back({Note::Kind::choice, note});
-      }
-      return notes;
-    }());
+    worst(done);
   }
   for (const SyncRow& row : plan.rows) {
     if (!row.paired()) {

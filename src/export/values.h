@@ -169,6 +169,11 @@ struct SyncSettings {
   std::int64_t flight_gap_ms = 10'000;
   bool video_stamps_end = false;  // --video-clock end
   bool print = false;             // --print-sync: the table, and nothing made
+  // --sync: auto (the clocks, refined by the video's motion), clock (the
+  // clocks alone) or motion (the motion alone, one log onto one video).
+  enum class Method { automatic, clock, motion };
+  Method method = Method::automatic;
+  double search_s = 30;  // --search: how far either side of the clocks' offset motion looks
 };
 
 // Where a flight video's frames fall in the log: a frame `video_s` after

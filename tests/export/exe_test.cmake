@@ -66,3 +66,10 @@ execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" --onto "${WORK}/dvr.mp4" -
 if(NOT status EQUAL 1 OR NOT errors MATCHES "--onto: the Windows exporter has no FFmpeg libraries")
   message(FATAL_ERROR "--sync: exit ${status}: ${errors}")
 endif()
+# And the sync by the video's motion, which reads the video too.
+execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" --onto "${WORK}/dvr.mp4" -o "${WORK}/b.mp4"
+                        --sync motion -q
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 1 OR NOT errors MATCHES "--onto: the Windows exporter has no FFmpeg libraries")
+  message(FATAL_ERROR "--sync motion: exit ${status}: ${errors}")
+endif()

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 enum class SystemHeader {
   standard,  // the C++ standard library, or the compiler's own headers
   qt,        // the Qt toolkit
-  library,   // the exporter's libraries: FFmpeg, libspng, zlib, CLI11, cairo, date
+  library,   // the exporter's libraries: FFmpeg, libspng, zlib, CLI11, cairo, date, OpenCV
   os,        // an operating system's headers (POSIX, Windows, X11)
 };
 
@@ -27,9 +27,9 @@ SystemHeader kind_of(std::string_view header) {
   if (!header.empty() && header[0] == 'Q') {
     return SystemHeader::qt;
   }
-  static constexpr std::string_view kLibraries[] = {"libavcodec/", "libavformat/", "libavutil/",
-                                                    "libswscale/", "spng.h",       "zlib.h",
-                                                    "CLI/",        "cairo.h",      "date/"};
+  static constexpr std::string_view kLibraries[] = {
+      "libavcodec/", "libavformat/", "libavutil/", "libswscale/", "spng.h",
+      "zlib.h",      "CLI/",         "cairo.h",    "date/",       "opencv2/"};
   if (std::any_of(std::begin(kLibraries), std::end(kLibraries),
                   [&](std::string_view prefix) { return header.starts_with(prefix); })) {
     return SystemHeader::library;
@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"export/options.cpp", "CLI/CLI.hpp", false, true},
                     Case{"export/sticks_style.cpp", "cairo.h", false, true},
                     Case{"export/log_clock.cpp", "date/tz.h", false, true},
+                    Case{"export/camera_motion.cpp", "opencv2/video/tracking.hpp", false, true},
                     Case{"ui/controls.cpp", "date/tz.h", false, false},
                     Case{"export/frame_drawer.cpp", "artwork/transmitter.h", true, true},
                     Case{"artwork/transmitter.cpp", "presentation/bitmap.h", true, true},

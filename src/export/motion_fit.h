@@ -1,0 +1,127 @@
+// The offset and drift between a stick log and a flight video, found from
+// how the camera moved: the sticks (centred, scaled, as the mapping turns
+// them) modelled as the craft's rotation rates (rate mode) or its tilt
+// (angle mode), and that model slid along the picture's measured motion
+// until they agree most. Pure functions over sampled values; measuring the
+// motion from a video is camera_motion's, the command line motion_run's.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace davrinex::exporter {
+
+// How the picture moved from one frame to the next, as seen by the camera.
+struct FrameMotion {
+  bool measured = false;  // false: too dark, uniform, blurred or too few points to tell
+  double turn = 0;        // about the view axis, radians, counter-clockwise as seen
+  double across = 0;      // the picture's shift to the right, in picture widths
+  double up = 0;          // the picture's shift upwards, in picture widths
+};
+
+// Frame i's motion since frame i - 1 (frame 0 is never measured), frames
+// `frame_s` apart.
+struct CameraMotion {
+  double frame_s = 1.0 / 30;
+  std::vector<FrameMotion> frames;
+};
+
+// The three sticks that move the camera (roll, nick, yaw), each -1..1 about
+// its centre, sampled every `step_s` of the log's time from 0.
+struct StickTrack {
+  double step_s = 0.01;
+  std::vector<std::array<double, 3>> values;
+  double duration_s() const { return values.empty() ? 0 : (values.size() - 1) * step_s; }
+};
+
+// The stick at log time `t_s`, straight between samples, the ends held.
+std::array<double, 3> stick_at(const StickTrack& sticks, double t_s);
+
+enum class FlightMode { rate, angle };
+std::string mode_name(FlightMode mode);
+
+// The offsets (the log's time at the video's first frame) to try.
+struct SearchRange {
+  double from_s = 0;
+  double to_s = 0;
+};
+
+// The craft answers its sticks this much later on the picture (the flight
+// controller, motors and inertia): a found match is moved back by it.
+inline constexpr double kResponseS = 0.030;
+// The confidence below which no sync is made from the motion.
+inline constexpr double kConfidenceThreshold = 1.5;
+// Peaks nearer the best than this are one peak.
+inline constexpr double kPeakApartS = 1.0;
+
+struct MotionSync {
+  double offset_s = 0;  // the log's time at the video's first frame
+  double rate = 1;      // log seconds per video second: log = offset_s + rate x video
+  FlightMode mode = FlightMode::rate;
+  double score = 0;         // the agreement at the best offset, 0..1 (mean |correlation|)
+  double confidence = 0;    // the best peak over the best other peak, kPeakApartS or more away
+  std::size_t windows = 0;  // windows along the flight the drift was fitted on
+  std::size_t measured_frames = 0;  // of frames
+  std::size_t frames = 0;
+  std::string refusal;  // why nothing may be composited by it; empty when it may
+  bool confident() const { return refusal.empty(); }
+  double drift_ppm() const { return (rate - 1) * 1e6; }
+};
+
+// The best match of the sticks to the motion over `search`, the drift fitted
+// over windows along the flight, and the confidence; `refusal` says when it
+// is not to be trusted (the picture or the sticks never move, or the
+// confidence is below kConfidenceThreshold).
+MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, SearchRange search);
+
+// The pieces, for the tests.
+
+// Each axis (roll, nick, yaw) of the measured motion per frame as the model
+// of `mode` compares it: rates at the frame (the mean of the steps into and
+// out of it), or in angle mode the turn and the rise summed from the start
+// (yaw stays a rate). Then, as for the sticks, each axis's change across
+// kChangeS either side (change_of): what the pilot did, not where the
+// sticks rested, which makes the match sharp in time. `valid` is false
+// where a frame cannot be used.
+inline constexpr double kChangeS = 0.05;
+struct AxisSignals {
+  std::array<std::vector<double>, 3> axis;
+  std::vector<bool> valid;
+};
+AxisSignals measured_signals(const CameraMotion& motion, FlightMode mode);
+
+// values[i + span] - values[i - span], 0 where it cannot be taken; valid
+// becomes false there and where either end is not valid.
+std::vector<double> change_of(const std::vector<double>& values, std::vector<bool>& valid,
+                              std::size_t span);
+
+// The normalised cross-correlation of x[j] with y[j + lag] over the j
+// where valid[j] and 0 <= j + lag < y.size(); 0 when fewer than `least`
+// samples overlap or one side is flat.
+double correlation_at(const std::vector<double>& x, const std::vector<bool>& valid,
+                      const std::vector<double>& y, std::ptrdiff_t lag, std::size_t least);
+
+// The vertex of the parabola through (-1, left), (0, middle), (1, right),
+// within -0.5..0.5.
+double parabolic_peak(double left, double middle, double right);
+
+// The best value's index and the ratio of it to the best other local
+// maximum at least `apart` indices away (or at an end); 99 when there is
+// none.
+struct Peak {
+  std::size_t at = 0;
+  double confidence = 0;
+};
+Peak best_peak(const std::vector<double>& scores, std::size_t apart);
+
+// The least-squares line y = intercept + slope x.
+struct Line {
+  double intercept = 0;
+  double slope = 0;
+};
+Line fit_line(const std::vector<double>& x, const std::vector<double>& y);
+
+}  // namespace davrinex::exporter
