@@ -14,6 +14,8 @@ extern "C" {
 }
 
 #include "export/log_clock.h"
+#else
+#include "export/video_kinds.h"
 #endif
 
 namespace davrinex::exporter {
@@ -25,7 +27,6 @@ namespace {
 constexpr const char* kOntoOnly[] = {"--offset",      "--position",  "--margin", "--size",
                                      "--preset",      "--sync",      "--log-tz", "--flight-gap",
                                      "--video-clock", "--print-sync"};
-#ifdef DAVRINEX_EXPORT_VIDEO
 constexpr const char* kNotWithOnto[] = {"--fps", "--from", "--to", "--codec", "--format"};
 
 // Seconds with an optional sign and decimal point, e.g. -12.4.
@@ -41,6 +42,13 @@ std::optional<double> seconds_of(const std::string& text) {
     return std::nullopt;
   }
   return value;
+}
+
+#ifndef DAVRINEX_EXPORT_VIDEO
+// The types FFmpeg's program writes the composite as: H.264 holders.
+bool composite_type(const std::string& output) {
+  const std::string type = lower_extension(output);
+  return type == ".mp4" || type == ".m4v" || type == ".mov" || type == ".mkv";
 }
 #endif
 
@@ -97,13 +105,6 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     }
     return std::nullopt;
   }
-#ifndef DAVRINEX_EXPORT_VIDEO
-  (void)args;
-  (void)context;
-  throw std::invalid_argument(
-      "--onto: the Windows exporter has no FFmpeg libraries to read or write videos with; "
-      "composite on Linux, or pipe -o - into an FFmpeg of your own");
-#else
   for (const char* option : kNotWithOnto) {
     if (app.count(option) > 0) {
       throw std::invalid_argument(std::string(option) +
@@ -113,6 +114,16 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
   // By the clocks unless --offset gives the offset; then the logs and
   // the videos may be many, each video paired with its flight.
   const bool by_hand = app.count("--offset") > 0;
+#ifndef DAVRINEX_EXPORT_VIDEO
+  if (!by_hand || app.count("--sync") > 0 || args.print_sync) {
+    throw std::invalid_argument(
+        std::string(args.print_sync           ? "--print-sync"
+                    : app.count("--sync") > 0 ? "--sync"
+                                              : "--onto") +
+        ": the Windows build cannot pair logs and videos by their clocks (it has no zone "
+        "database); give the offset with --offset");
+  }
+#endif
   if (by_hand && (app.count("--sync") > 0 || args.print_sync)) {
     throw std::invalid_argument(std::string(args.print_sync ? "--print-sync" : "--sync") +
                                 ": --offset gives the offset by hand; leave out one of them");
@@ -144,9 +155,13 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     // The outputs are named after the videos, or none is made.
   } else if (output == "-" || output.find('%') != std::string::npos || output.back() == '/' ||
              output.back() == '\\' ||
+#ifdef DAVRINEX_EXPORT_VIDEO
              av_guess_format(nullptr, output.c_str(), nullptr) == nullptr ||
-             std::string_view(av_guess_format(nullptr, output.c_str(), nullptr)->name) ==
-                 "image2") {
+             std::string_view(av_guess_format(nullptr, output.c_str(), nullptr)->name) == "image2"
+#else
+             !composite_type(output)
+#endif
+  ) {
     throw std::invalid_argument(
         "--onto writes a video file: give -o a name such as out.mp4, "
         "out.mkv or out.mov, not \"" +
@@ -189,6 +204,7 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
   if (onto.crf > 51) {
     throw std::invalid_argument("--crf: at most 51 with --onto");
   }
+#ifdef DAVRINEX_EXPORT_VIDEO
   if (!by_hand) {
     SyncSettings sync;
     if (!parse_log_zone(args.log_tz)) {
@@ -207,8 +223,8 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     sync.print = args.print_sync;
     onto.sync = sync;
   }
-  return onto;
 #endif
+  return onto;
 }
 
 }  // namespace davrinex::exporter

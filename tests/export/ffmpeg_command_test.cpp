@@ -29,7 +29,7 @@ PipeVideo video_of(const std::string& file_name, const std::string& codec, bool 
   PipeVideo video;
   video.file_name = file_name;
   video.path = "C:\\out\\.flight.abc123.part";
-  video.choice = {codec, alpha};
+  video.choice = {codec, alpha, ""};
   video.fps = FrameRate{60000, 1001};
   video.size = pipe_frame_size(video.choice, {637, 210});
   return video;

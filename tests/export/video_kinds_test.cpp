@@ -31,7 +31,7 @@ TEST(VideoKinds, PixelFormatsAreFfmpegsOwn) {
       EXPECT_EQ(format.chroma_shift_w, d->log2_chroma_w);
       EXPECT_EQ(format.chroma_shift_h, d->log2_chroma_h);
       // The frame size either way of encoding.
-      const VideoChoice choice{std::string(encoder.name), alpha};
+      const VideoChoice choice{std::string(encoder.name), alpha, ""};
       for (const FrameSize size : {FrameSize{637, 210}, FrameSize{1275, 421}}) {
         const FrameSize made = video_frame_size(choice, size);
         const FrameSize described = size_for(format, size);
