@@ -45,10 +45,11 @@ std::optional<double> seconds_of(const std::string& text) {
 }
 
 #ifndef DAVRINEX_EXPORT_VIDEO
-// The types FFmpeg's program writes the composite as: H.264 holders.
+// The types FFmpeg's program writes the composite as: the MP4 family's
+// H.264 holders (FFmpeg 4.1's Matroska muxer stalls on the copied audio).
 bool composite_type(const std::string& output) {
   const std::string type = lower_extension(output);
-  return type == ".mp4" || type == ".m4v" || type == ".mov" || type == ".mkv";
+  return type == ".mp4" || type == ".m4v" || type == ".mov";
 }
 #endif
 
@@ -163,8 +164,13 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
 #endif
   ) {
     throw std::invalid_argument(
+#ifdef DAVRINEX_EXPORT_VIDEO
         "--onto writes a video file: give -o a name such as out.mp4, "
         "out.mkv or out.mov, not \"" +
+#else
+        "--onto writes a video file: give -o a name such as out.mp4, "
+        "out.m4v or out.mov, not \"" +
+#endif
         output + "\"");
   }
   OntoSettings onto;

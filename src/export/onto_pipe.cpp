@@ -150,10 +150,11 @@ OntoRun run_onto_pipe(const OntoSettings& onto, const LogTrack& log, int scale, 
         ++frames;
         progress.update(frames);
       }
-      decoder_status = decoder.finish();
-      decoder_messages = decoder.errors();
+      // The encoder first: it has what it will get.
       encoder_status = encoder.finish();
       encoder_messages = encoder.errors();
+      decoder_status = decoder.finish();
+      decoder_messages = decoder.errors();
     }
     if (encoded && (!decoded || decoder_status != 0 || frames == 0)) {
       return fail(

@@ -172,7 +172,7 @@ bool PipedProgram::write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20));
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 16));
     if (!WriteFile(state_->input, bytes, chunk, &written, nullptr) || written == 0) {
       return false;
     }
@@ -187,7 +187,7 @@ std::size_t PipedProgram::read(void* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     DWORD got = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1 << 20));
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1 << 16));
     if (!ReadFile(state_->output, bytes + done, chunk, &got, nullptr) || got == 0) {
       break;
     }
