@@ -78,6 +78,8 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAVRINEX_WERROR=O
 cmake --build build/test -j "$(jobs)" --target davrinex-export
 say "the Windows exporter's videos through ffmpeg.exe under Wine"
 bash tests/win32/export_video.sh "$build" "$ffmpeg_exe" build/test/src/export/davrinex-export
+say "the Windows exporter's --onto through ffmpeg.exe under Wine"
+bash tests/win32/export_onto.sh "$build" "$ffmpeg_exe" build/test/src/export/davrinex-export
 
 say "running the end-to-end test of Davrinex.exe under Wine, in English and in Polish"
 DAVRINEX_E2E_LOCALE=en_US bash tests/win32/e2e.sh "$build"

@@ -45,15 +45,6 @@ bool can_compose(AVPixelFormat format);
 // bits per sample: Y, Cb, Cr, or R, G, B for RGB; not rounded.
 std::array<double, 3> code_values(Rgb colour, VideoColour video, int depth);
 
-// Where an overlay has anything to draw: per row, runs [begin, end) of
-// pixels with alpha above 0. Drawing goes over these only, so the empty
-// parts of a transparent overlay cost nothing.
-struct CoverRuns {
-  std::vector<std::size_t> first;  // row y's runs: first[y] up to first[y + 1]
-  std::vector<std::pair<int, int>> runs;
-};
-CoverRuns cover_runs(const RgbaFrame& overlay);
-
 // Blends `overlay` (8-bit RGBA, alpha premultiplied) over the frame with its
 // top left at `corner`, its alpha times `opacity` (0..1); what lies outside
 // the frame is cut off. The frame must be writable and can_compose().

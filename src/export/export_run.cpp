@@ -15,6 +15,8 @@
 #include "export/motion_run.h"
 #include "export/onto_run.h"
 #include "export/sync_run.h"
+#else
+#include "export/onto_pipe.h"
 #endif
 #include "presentation/error_box_text.h"
 #include "stick_log/line_store.h"
@@ -164,16 +166,24 @@ int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment
     tell.notes(input, plan.notes);
 
     const Job& job = *plan.job;
-#ifdef DAVRINEX_EXPORT_VIDEO
     if (options.onto) {
       // Onto a flight video: its own frames and times, not the job's clock.
       const OntoSettings& onto = *options.onto;
-      const OntoRun run = run_onto(
-          onto, LogTrack{job.records, job.timeline, job.interpolation}, options.scale,
-          look_of(options), options.output, options.force ? Overwrite::yes : Overwrite::no,
-          env.picture, progress, input + " onto " + onto.video + " -> " + options.output, env.stop);
+      const LogTrack track{job.records, job.timeline, job.interpolation};
+      const Overwrite overwrite = options.force ? Overwrite::yes : Overwrite::no;
+      const std::string label = input + " onto " + onto.video + " -> " + options.output;
+#ifdef DAVRINEX_EXPORT_VIDEO
+      const OntoRun run = run_onto(onto, track, options.scale, look_of(options), options.output,
+                                   overwrite, env.picture, progress, label, env.stop);
+#else
+      const Look look{options.style, options.layout, options.sticks, options.background};
+      const OntoRun run =
+          run_onto_pipe(onto, track, options.scale, look, options.output, overwrite, env.picture,
+                        progress, label, env.stop, {outputs.ffmpeg, options.verbose});
+#endif
       if (run.failure != OntoFailure::none) {
         tell.error(run.failed_name, run.message);
+        tell.details("ffmpeg", run.details);
         outcome.worst(run.failure == OntoFailure::usage   ? kExitUsage
                       : run.failure == OntoFailure::input ? kExitInputFailed
                                                           : kExitOutputFailed);
@@ -190,7 +200,6 @@ int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment
       }
       continue;
     }
-#endif
     const OutputTarget& target = plan.target;
     const std::string shown = target.kind == OutputKind::raw ? "standard output" : target.path;
     progress.start(input + " -> " + shown, job.clock.frame_count());

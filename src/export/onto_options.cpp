@@ -14,6 +14,8 @@ extern "C" {
 }
 
 #include "export/log_clock.h"
+#else
+#include "export/video_kinds.h"
 #endif
 
 namespace davrinex::exporter {
@@ -25,7 +27,6 @@ namespace {
 constexpr const char* kOntoOnly[] = {"--offset",      "--position",   "--margin", "--size",
                                      "--preset",      "--sync",       "--log-tz", "--flight-gap",
                                      "--video-clock", "--print-sync", "--search"};
-#ifdef DAVRINEX_EXPORT_VIDEO
 constexpr const char* kNotWithOnto[] = {"--fps", "--from", "--to", "--codec", "--format"};
 
 // Seconds with an optional sign and decimal point, e.g. -12.4.
@@ -41,6 +42,14 @@ std::optional<double> seconds_of(const std::string& text) {
     return std::nullopt;
   }
   return value;
+}
+
+#ifndef DAVRINEX_EXPORT_VIDEO
+// The types FFmpeg's program writes the composite as: the MP4 family's
+// H.264 holders (FFmpeg 4.1's Matroska muxer stalls on the copied audio).
+bool composite_type(const std::string& output) {
+  const std::string type = lower_extension(output);
+  return type == ".mp4" || type == ".m4v" || type == ".mov";
 }
 #endif
 
@@ -102,13 +111,6 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     }
     return std::nullopt;
   }
-#ifndef DAVRINEX_EXPORT_VIDEO
-  (void)args;
-  (void)context;
-  throw std::invalid_argument(
-      "--onto: the Windows exporter has no FFmpeg libraries to read or write videos with; "
-      "composite on Linux, or pipe -o - into an FFmpeg of your own");
-#else
   for (const char* option : kNotWithOnto) {
     if (app.count(option) > 0) {
       throw std::invalid_argument(std::string(option) +
@@ -118,6 +120,22 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
   // By the clocks unless --offset gives the offset; then the logs and
   // the videos may be many, each video paired with its flight.
   const bool by_hand = app.count("--offset") > 0;
+#ifndef DAVRINEX_EXPORT_VIDEO
+  if (app.count("--sync") > 0 && args.sync == "motion") {
+    throw std::invalid_argument(
+        "--sync motion: the Windows build cannot measure the video's motion (it has no "
+        "OpenCV); give the offset with --offset");
+  }
+  if (!by_hand || app.count("--sync") > 0 || app.count("--search") > 0 || args.print_sync) {
+    throw std::invalid_argument(
+        std::string(args.print_sync              ? "--print-sync"
+                    : app.count("--sync") > 0   ? "--sync"
+                    : app.count("--search") > 0 ? "--search"
+                                                : "--onto") +
+        ": the Windows build cannot pair logs and videos by their clocks (it has no zone "
+        "database); give the offset with --offset");
+  }
+#endif
   if (by_hand && (app.count("--sync") > 0 || app.count("--search") > 0 || args.print_sync)) {
     throw std::invalid_argument(std::string(args.print_sync           ? "--print-sync"
                                             : app.count("--sync") > 0 ? "--sync"
@@ -151,12 +169,21 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     // The outputs are named after the videos, or none is made.
   } else if (output == "-" || output.find('%') != std::string::npos || output.back() == '/' ||
              output.back() == '\\' ||
+#ifdef DAVRINEX_EXPORT_VIDEO
              av_guess_format(nullptr, output.c_str(), nullptr) == nullptr ||
-             std::string_view(av_guess_format(nullptr, output.c_str(), nullptr)->name) ==
-                 "image2") {
+             std::string_view(av_guess_format(nullptr, output.c_str(), nullptr)->name) == "image2"
+#else
+             !composite_type(output)
+#endif
+  ) {
     throw std::invalid_argument(
+#ifdef DAVRINEX_EXPORT_VIDEO
         "--onto writes a video file: give -o a name such as out.mp4, "
         "out.mkv or out.mov, not \"" +
+#else
+        "--onto writes a video file: give -o a name such as out.mp4, "
+        "out.m4v or out.mov, not \"" +
+#endif
         output + "\"");
   }
   OntoSettings onto;
@@ -196,6 +223,7 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
   if (onto.crf > 51) {
     throw std::invalid_argument("--crf: at most 51 with --onto");
   }
+#ifdef DAVRINEX_EXPORT_VIDEO
   if (!by_hand) {
     SyncSettings sync;
     if (!parse_log_zone(args.log_tz)) {
@@ -235,8 +263,8 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     }
     onto.sync = sync;
   }
-  return onto;
 #endif
+  return onto;
 }
 
 }  // namespace davrinex::exporter

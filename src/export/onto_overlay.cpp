@@ -10,6 +10,7 @@ namespace davrinex::exporter {
 
 namespace {
 
+#ifdef DAVRINEX_EXPORT_LOOKS
 // The transmitter picture at the overlay's width: the program's own bitmap
 // at the view's width, else drawn at that size.
 Bitmap picture_at(const Bitmap& picture, const Background& background, int width) {
@@ -18,6 +19,7 @@ Bitmap picture_at(const Bitmap& picture, const Background& background, int width
   }
   return draw::transmitter_picture(width / static_cast<double>(kViewSize.width));
 }
+#endif
 
 // At most this many frames of trail, as without a video.
 constexpr std::size_t kMostTrailMoments = 600;
@@ -25,7 +27,14 @@ constexpr std::size_t kMostTrailMoments = 600;
 }  // namespace
 
 bool smooth_onto(const Look& look, const OverlayPlacement& placement) {
+#ifdef DAVRINEX_EXPORT_LOOKS
   return look.style == Style::sticks || placement.shown != placement.drawn;
+#else
+  // Without cairo the window's look is drawn at the scale above and shrunk.
+  (void)look;
+  (void)placement;
+  return false;
+#endif
 }
 
 OntoOverlay::OntoOverlay(const Bitmap& picture, const Look& look, const OntoLayout& layout)
@@ -33,11 +42,14 @@ OntoOverlay::OntoOverlay(const Bitmap& picture, const Look& look, const OntoLayo
       look_(look),
       reshaped_(layout.clockwise != 0 ||
                 (!layout.smooth && layout.placement.shown != layout.placement.drawn)) {
+#ifdef DAVRINEX_EXPORT_LOOKS
   if (layout.smooth) {
     const int width = layout.placement.shown.width;
     smooth_.emplace(picture_at(picture, look.background, width), look, width,
                     layout.placement.shown);
-  } else {
+  } else
+#endif
+  {
     renderer_.emplace(picture, look.background, layout.placement.scale, layout.placement.drawn);
   }
   const PixelRect shown{layout.placement.corner.x, layout.placement.corner.y,
@@ -80,9 +92,12 @@ PlacedOverlay OntoOverlay::draw(const StickSample& values, std::span<const Trail
   const std::vector<TrailPoint> key =
       still ? std::vector<TrailPoint>{} : std::vector<TrailPoint>(trail.begin(), trail.end());
   if (last_ != values || key != trail_) {
+#ifdef DAVRINEX_EXPORT_LOOKS
     if (smooth_) {
       smooth_->render(values, trail, drawn_.pixels, Alpha::premultiplied);
-    } else {
+    } else
+#endif
+    {
       // The window's knobs show yaw and gas on the left: mode 1 puts nick
       // there.
       StickSample shown = values;

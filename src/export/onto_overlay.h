@@ -19,7 +19,6 @@
 #include "export/timeline.h"
 #include "export/trail.h"
 #include "export/values.h"
-#include "export/video_composite.h"
 #include "presentation/bitmap.h"
 
 namespace davrinex::exporter {

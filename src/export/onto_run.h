@@ -15,6 +15,7 @@
 
 #include "export/file_output.h"
 #include "export/onto_overlay.h"
+#include "export/onto_result.h"
 #include "export/pipeline.h"
 #include "export/placement.h"
 #include "export/progress.h"
@@ -26,24 +27,11 @@
 
 namespace davrinex::exporter {
 
-// A request the video makes impossible (the offset, the size): a usage
-// error, reported with exit status 1.
-class OntoUsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Where the overlay of `look` goes on this video, and how it is drawn.
 // Raises OntoUsageError for an offset that leaves no frame inside the log
 // or a size out of reach.
 OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
                      const Look& look, std::int64_t log_end_ms);
-
-struct OntoOutcome {
-  PipelineEnd end = PipelineEnd::done;
-  std::int64_t frames = 0;
-  std::vector<std::string> notes;
-};
 
 // Composites and publishes `output`. Raises VideoInputError when the video
 // fails while read, CompositeOutputError or OutputError when the output
@@ -52,21 +40,6 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
                            const LogTrack& log, const Bitmap& picture, const Look& look,
                            const std::filesystem::path& output, Overwrite overwrite,
                            Progress& progress, const std::atomic<bool>& stop);
-
-// How a composite ended, for the exporter's exit statuses.
-enum class OntoFailure {
-  none,
-  usage,   // the video makes the request impossible (status 1)
-  input,   // the video cannot be read (status 2)
-  output,  // the output cannot be written (status 3)
-};
-
-struct OntoRun {
-  OntoFailure failure = OntoFailure::none;
-  std::string failed_name;  // the file the message is about
-  std::string message;
-  OntoOutcome outcome;
-};
 
 // Opens the video, plans and composites: every failure comes back as a
 // value, with the file it concerns. Progress starts with `label`.

@@ -387,6 +387,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
       }
       result.outputs = plan_outputs(o);
     }
+#ifndef DAVRINEX_EXPORT_VIDEO
+    // Windows: FFmpeg's program decodes and encodes the video.
+    if (o.onto && !o.print_mapping) {
+      result.outputs.ffmpeg = find_ffmpeg(o.ffmpeg);
+    }
+#endif
   } catch (const CLI::CallForHelp&) {
     result.out_text = app.help();
     return result;

@@ -40,9 +40,9 @@ std::string escaped_percent(const std::string& text) {
   return escaped;
 }
 
+}  // namespace
+
 #ifndef DAVRINEX_EXPORT_VIDEO
-// The first of the places to look that holds a file; raises the usage
-// error that names the places.
 std::string find_ffmpeg(const std::optional<std::string>& given) {
   const std::string own = platform::own_program_folder();
   const char* path = std::getenv("PATH");
@@ -54,8 +54,6 @@ std::string find_ffmpeg(const std::optional<std::string>& given) {
   throw std::runtime_error(no_ffmpeg_message(given, own));
 }
 #endif
-
-}  // namespace
 
 std::optional<FramePattern> parse_frame_pattern(std::string_view name) {
   FramePattern pattern;

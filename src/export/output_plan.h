@@ -65,6 +65,13 @@ std::vector<std::string> output_names(const std::vector<std::string>& inputs);
 // cannot be made from these options.
 OutputPlan plan_outputs(const Options& options);
 
+#ifndef DAVRINEX_EXPORT_VIDEO
+// The Windows build: the first of the places ffmpeg.exe is looked for that
+// holds a file; raises std::runtime_error with the usage error that names
+// the places.
+std::string find_ffmpeg(const std::optional<std::string>& given);
+#endif
+
 OutputTarget output_for(const OutputPlan& plan, const std::string& input);
 
 }  // namespace davrinex::exporter

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "export/values.h"
@@ -101,6 +102,24 @@ class OverlayRenderer {
   int scale_;
   RgbaFrame background_;
   std::array<KnobCircle, kKnobCircleCount> circles_;
+};
+
+// Where an overlay has anything to draw: per row, runs [begin, end) of
+// pixels with alpha above 0. Drawing goes over these only, so the empty
+// parts of a transparent overlay cost nothing.
+struct CoverRuns {
+  std::vector<std::size_t> first;  // row y's runs: first[y] up to first[y + 1]
+  std::vector<std::pair<int, int>> runs;
+};
+CoverRuns cover_runs(const RgbaFrame& overlay);
+
+// What to draw on one frame: an image in the frame's stored orientation,
+// its top left in stored pixels and its opacity.
+struct PlacedOverlay {
+  const RgbaFrame* image = nullptr;
+  Point corner;
+  double opacity = 1;
+  const CoverRuns* cover = nullptr;  // the image's, when known; else found per frame
 };
 
 // The default frame of a scale: the window's view, scaled.

@@ -45,15 +45,6 @@ struct CompositeTarget {
   std::optional<std::string> preset;  // default the encoder's fast one
 };
 
-// What to draw on one frame: an image in the frame's stored orientation,
-// its top left in stored pixels and its opacity.
-struct PlacedOverlay {
-  const RgbaFrame* image = nullptr;
-  Point corner;
-  double opacity = 1;
-  const CoverRuns* cover = nullptr;  // the image's, when known; else found per frame
-};
-
 // The overlay of a frame `seconds` after the video's first frame, or
 // nothing for a frame without one.
 using OverlayAt = std::function<std::optional<PlacedOverlay>(double seconds)>;

@@ -24,9 +24,11 @@ class PipedProgram {
   // program's name first, quoted as the C runtime splits it). With
   // `capture` its standard error and output are kept for errors(), else
   // they go where this program's standard error goes. The program ignores
-  // Ctrl-C: the caller ends it. Raises std::runtime_error with the
-  // system's reason.
-  PipedProgram(const std::string& program, const std::string& command_line, bool capture);
+  // Ctrl-C: the caller ends it. With `read_output` its standard output
+  // comes to read() instead, and only its standard error is captured.
+  // Raises std::runtime_error with the system's reason.
+  PipedProgram(const std::string& program, const std::string& command_line, bool capture,
+               bool read_output = false);
   // Ends the program if it still runs.
   ~PipedProgram();
   PipedProgram(const PipedProgram&) = delete;
@@ -35,6 +37,9 @@ class PipedProgram {
   // Writes the bytes to its standard input; false when it no longer reads
   // (it has ended).
   bool write(const void* data, std::size_t size);
+  // Reads its standard output (started with `read_output`) until `size`
+  // bytes came or it ended: the bytes read.
+  std::size_t read(void* data, std::size_t size);
   // Closes its standard input and waits for it to end: its exit code.
   unsigned long finish();
   // Ends it at once and waits until it has.

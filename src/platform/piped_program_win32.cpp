@@ -52,6 +52,7 @@ struct PipedProgram::State {
   HANDLE process = nullptr;
   HANDLE input = nullptr;     // our end of its standard input
   HANDLE messages = nullptr;  // our end of its standard error
+  HANDLE output = nullptr;    // our end of its standard output, when read
   std::thread reader;
   std::string errors;
   bool ended = false;
@@ -59,6 +60,7 @@ struct PipedProgram::State {
   void wait() {
     if (!ended) {
       close(input);
+      close(output);  // what it would still write goes nowhere: it ends
       WaitForSingleObject(process, INFINITE);
       if (reader.joinable()) {
         reader.join();
@@ -77,6 +79,7 @@ struct PipedProgram::State {
     }
     close(input);
     close(messages);
+    close(output);
     close(process);
   }
 };
@@ -100,12 +103,13 @@ bool is_file(const std::string& path) {
 }
 
 PipedProgram::PipedProgram(const std::string& program, const std::string& command_line,
-                           bool capture)
+                           bool capture, bool read_output)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE child_input = nullptr;
   HANDLE child_errors = nullptr;
+  HANDLE child_output = nullptr;
   if (!CreatePipe(&child_input, &s.input, &inherited, 1 << 20)) {
     throw std::runtime_error("a pipe to " + program + ": " + system_message(GetLastError()));
   }
@@ -119,11 +123,22 @@ PipedProgram::PipedProgram(const std::string& program, const std::string& comman
     }
     SetHandleInformation(s.messages, HANDLE_FLAG_INHERIT, 0);
   }
+  if (read_output) {
+    if (!CreatePipe(&s.output, &child_output, &inherited, 1 << 20)) {
+      const DWORD error = GetLastError();
+      close(child_input);
+      close(child_errors);
+      throw std::runtime_error("a pipe from " + program + ": " + system_message(error));
+    }
+    SetHandleInformation(s.output, HANDLE_FLAG_INHERIT, 0);
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = child_input;
-  startup.hStdOutput = capture ? child_errors : GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdOutput = read_output ? child_output
+                       : capture   ? child_errors
+                                   : GetStdHandle(STD_ERROR_HANDLE);
   startup.hStdError = capture ? child_errors : GetStdHandle(STD_ERROR_HANDLE);
   std::wstring line = wide(command_line);
   PROCESS_INFORMATION started{};
@@ -134,6 +149,7 @@ PipedProgram::PipedProgram(const std::string& program, const std::string& comman
   const DWORD error = GetLastError();
   close(child_input);
   close(child_errors);
+  close(child_output);
   if (!made) {
     throw std::runtime_error(program + ": " + system_message(error));
   }
@@ -156,7 +172,7 @@ bool PipedProgram::write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20));
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 16));
     if (!WriteFile(state_->input, bytes, chunk, &written, nullptr) || written == 0) {
       return false;
     }
@@ -164,6 +180,20 @@ bool PipedProgram::write(const void* data, std::size_t size) {
     size -= written;
   }
   return true;
+}
+
+std::size_t PipedProgram::read(void* data, std::size_t size) {
+  auto* bytes = static_cast<char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    DWORD got = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1 << 16));
+    if (!ReadFile(state_->output, bytes + done, chunk, &got, nullptr) || got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
 }
 
 unsigned long PipedProgram::finish() {

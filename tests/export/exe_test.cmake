@@ -49,27 +49,28 @@ foreach(option "--style;sticks" "--width;1000")
   endif()
 endforeach()
 
-# Compositing onto a video needs FFmpeg's libraries, which this build has
-# not: a usage error that says so, and no file.
+# Compositing onto a video goes through ffmpeg.exe with the offset given:
+# pairing by the clocks needs the zone database, which this build has not.
+# A usage error that says so, before any video is looked at, and no file.
 execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" --onto "${WORK}/dvr.mp4" -o "${WORK}/b.mp4" -q
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 1 OR NOT errors MATCHES "--onto: the Windows exporter has no FFmpeg libraries")
+if(NOT status EQUAL 1 OR NOT errors MATCHES "--onto: the Windows build cannot pair logs and videos by their clocks")
   message(FATAL_ERROR "--onto: exit ${status}: ${errors}")
 endif()
 if(EXISTS "${WORK}/b.mp4")
   message(FATAL_ERROR "--onto left ${WORK}/b.mp4")
 endif()
-# And so is the sync by the clocks, which goes with it.
+# And so is --sync.
 execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" --onto "${WORK}/dvr.mp4" -o "${WORK}/b.mp4"
                         --sync clock --log-tz +02:00 -q
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 1 OR NOT errors MATCHES "--onto: the Windows exporter has no FFmpeg libraries")
+if(NOT status EQUAL 1 OR NOT errors MATCHES "--sync: the Windows build cannot pair logs and videos by their clocks")
   message(FATAL_ERROR "--sync: exit ${status}: ${errors}")
 endif()
-# And the sync by the video's motion, which reads the video too.
+# And the sync by the video's motion, which needs FFmpeg's libraries too.
 execute_process(COMMAND ${EMULATOR} "${EXE}" "${LOG}" --onto "${WORK}/dvr.mp4" -o "${WORK}/b.mp4"
                         --sync motion -q
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 1 OR NOT errors MATCHES "--onto: the Windows exporter has no FFmpeg libraries")
+if(NOT status EQUAL 1 OR NOT errors MATCHES "--sync motion: the Windows build cannot measure the video's motion")
   message(FATAL_ERROR "--sync motion: exit ${status}: ${errors}")
 endif()

@@ -1,0 +1,44 @@
+// How compositing a log onto a video ends, on either way of doing it (FFmpeg's
+// libraries, or FFmpeg's own program on Windows): plain values for the
+// exporter's messages and exit statuses.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "export/pipeline.h"
+
+namespace davrinex::exporter {
+
+// A request the video makes impossible (the offset, the size): a usage
+// error, reported with exit status 1.
+class OntoUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct OntoOutcome {
+  PipelineEnd end = PipelineEnd::done;
+  std::int64_t frames = 0;
+  std::vector<std::string> notes;
+};
+
+// How a composite ended, for the exporter's exit statuses.
+enum class OntoFailure {
+  none,
+  usage,   // the video makes the request impossible (status 1)
+  input,   // the video cannot be read (status 2)
+  output,  // the output cannot be written (status 3)
+};
+
+struct OntoRun {
+  OntoFailure failure = OntoFailure::none;
+  std::string failed_name;  // the file the message is about
+  std::string message;
+  std::string details;  // FFmpeg's own messages, shown after ours
+  OntoOutcome outcome;
+};
+
+}  // namespace davrinex::exporter
