@@ -15,7 +15,7 @@ runs=${2:-5}
 seconds=${3:-10}
 other=${4:-}
 
-start_xvfb 1280x1024x24
+start_xvfb 90 1280x1024x24
 trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
 export QT_QPA_PLATFORM=xcb
 

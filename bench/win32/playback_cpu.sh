@@ -17,7 +17,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i
   wineserver -w
 fi
-start_xvfb 1280x1024x24
+start_xvfb 90 1280x1024x24
 trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
 
 out=$(mktemp)

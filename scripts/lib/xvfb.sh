@@ -1,30 +1,38 @@
 # A virtual X display of our own, for the tests and tools that need a real
 # window. Source it; do not run it (it is no test-*.sh).
 
-# start_xvfb SCREEN [LOG]: starts Xvfb with the screen geometry SCREEN (e.g.
-# 1280x800x24) on a display number it picks itself, exports DISPLAY, sets
-# XVFB_PID, and waits until the display answers. Xvfb takes the first free
-# number and says which, so that tests running at once never share one.
+# start_xvfb FIRST_NUMBER SCREEN [LOG]: starts Xvfb on the first free display
+# number from FIRST_NUMBER with the screen geometry SCREEN (e.g. 1280x800x24),
+# exports DISPLAY, sets XVFB_PID, and waits until the display answers.
+#
+# Finding a free number and starting the server on it is one step under a
+# lock that every caller on the machine takes, so that runs at once never
+# pick the same number. The numbers stay apart from the low ones that
+# servers choosing their own (Xvfb -displayfd, as the window-manager tests
+# start theirs) take: a server probing a number in use may unlink that
+# server's socket.
 start_xvfb() {
-  local screen=$1 log=${2:-/dev/null} named _
-  named=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$named" >"$log" 2>&1 &
+  local display=$1 screen=$2 log=${3:-/dev/null} lock _
+  exec {lock}>"${TMPDIR:-/tmp}/davrinex-xvfb.lock"
+  flock "$lock"
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+  done
+  # The server must not hold the lock for its life.
+  (
+    exec {lock}>&-
+    exec Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1
+  ) &
   XVFB_PID=$!
-  for _ in $(seq 300); do
-    [ -s "$named" ] && break
-    sleep 0.1
-  done
-  if [ ! -s "$named" ]; then
-    rm -f "$named"
-    echo "Xvfb did not start" >&2
-    return 1
-  fi
-  export DISPLAY=":$(head -1 "$named")"
-  rm -f "$named"
+  export DISPLAY=":$display"
   for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    if xdotool getdisplaygeometry >/dev/null 2>&1; then
+      exec {lock}>&-
+      return 0
+    fi
     sleep 0.1
   done
+  exec {lock}>&-
   echo "Xvfb on $DISPLAY did not answer" >&2
   return 1
 }
