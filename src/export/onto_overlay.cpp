@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "artwork/transmitter.h"
+#include "export/onto_result.h"
 
 namespace davrinex::exporter {
 
@@ -35,6 +36,36 @@ bool smooth_onto(const Look& look, const OverlayPlacement& placement) {
   (void)placement;
   return false;
 #endif
+}
+
+OntoLayout plan_onto(const OntoVideo& video, const OntoSettings& onto, int scale, const Look& look,
+                     std::int64_t log_end_ms) {
+  if (const std::optional<std::string> outside =
+          offset_outside_log(video.duration_s, onto.time_map, log_end_ms)) {
+    throw OntoUsageError(*outside);
+  }
+  OntoLayout layout;
+  layout.clockwise = video.clockwise;
+  layout.stored = video.stored;
+  layout.opacity = onto.opacity;
+  const FrameSize picture = shown_size(video.stored, video.clockwise);
+  try {
+    layout.placement = place_overlay(picture, onto.width, scale, onto.position, onto.margin);
+  } catch (const std::invalid_argument& error) {
+    throw OntoUsageError(error.what());
+  }
+  layout.smooth = smooth_onto(look, layout.placement);
+#ifdef DAVRINEX_EXPORT_LOOKS
+  if (layout.smooth) {
+    // Drawn at the placed width, as high as the look is there (the sticks
+    // style's numbers below the gimbals make it higher).
+    OverlayPlacement& placed = layout.placement;
+    placed.shown = look_size(look, placed.shown.width);
+    placed.drawn = placed.shown;
+    placed.corner = place_corner(picture, placed.shown, onto.position, onto.margin);
+  }
+#endif
+  return layout;
 }
 
 OntoOverlay::OntoOverlay(const Bitmap& picture, const Look& look, const OntoLayout& layout)

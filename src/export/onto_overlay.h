@@ -47,6 +47,20 @@ struct OntoLayout {
 // not a whole scale.
 bool smooth_onto(const Look& look, const OverlayPlacement& placement);
 
+// A video as placing an overlay on it needs it: its stored frame, its turn
+// from stored to shown, and its length.
+struct OntoVideo {
+  FrameSize stored;
+  int clockwise = 0;
+  double duration_s = 0;
+};
+
+// Where the overlay of `look` goes on the video, and how it is drawn.
+// Raises OntoUsageError for an offset that leaves no frame inside the log
+// or a size out of reach.
+OntoLayout plan_onto(const OntoVideo& video, const OntoSettings& onto, int scale, const Look& look,
+                     std::int64_t log_end_ms);
+
 class OntoOverlay {
  public:
   // `picture` is the stick view's background at scale 1.

@@ -19,25 +19,6 @@ std::string command_of(const std::string& ffmpeg, std::vector<std::string> argum
   return windows_command_line(arguments);
 }
 
-// Where the overlay goes on the picture as ffmpeg decodes it (upright).
-OntoLayout plan_layout(const ProbedVideo& video, const OntoSettings& onto, int scale,
-                       const Look& look, std::int64_t log_end_ms) {
-  if (const std::optional<std::string> outside =
-          offset_outside_log(video.duration_s, onto.time_map, log_end_ms)) {
-    throw OntoUsageError(*outside);
-  }
-  OntoLayout layout;
-  layout.stored = video.size;
-  layout.opacity = onto.opacity;
-  try {
-    layout.placement = place_overlay(video.size, onto.width, scale, onto.position, onto.margin);
-  } catch (const std::invalid_argument& error) {
-    throw OntoUsageError(error.what());
-  }
-  layout.smooth = smooth_onto(look, layout.placement);
-  return layout;
-}
-
 }  // namespace
 
 OntoRun run_onto_pipe(const OntoSettings& onto, const LogTrack& log, int scale, const Look& look,
@@ -72,7 +53,9 @@ OntoRun run_onto_pipe(const OntoSettings& onto, const LogTrack& log, int scale, 
   OntoLayout layout;
   PipeVideo out;
   try {
-    layout = plan_layout(*video, onto, scale, look, log.timeline.end_ms());
+    // ffmpeg hands the frames over upright.
+    layout =
+        plan_onto({video->size, 0, video->duration_s}, onto, scale, look, log.timeline.end_ms());
     out.file_name = output.string();
     out.choice = VideoChoice{"libx264", false, ""};
     out.crf = onto.crf;

@@ -4,34 +4,6 @@ namespace davrinex::exporter {
 
 namespace fs = std::filesystem;
 
-OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
-                     const Look& look, std::int64_t log_end_ms) {
-  if (const std::optional<std::string> outside =
-          offset_outside_log(video.duration_s, onto.time_map, log_end_ms)) {
-    throw OntoUsageError(*outside);
-  }
-  OntoLayout layout;
-  layout.clockwise = video.clockwise;
-  layout.stored = video.stored;
-  layout.opacity = onto.opacity;
-  const FrameSize picture = shown_size(video.stored, video.clockwise);
-  try {
-    layout.placement = place_overlay(picture, onto.width, scale, onto.position, onto.margin);
-  } catch (const std::invalid_argument& error) {
-    throw OntoUsageError(error.what());
-  }
-  layout.smooth = smooth_onto(look, layout.placement);
-  if (layout.smooth) {
-    // Drawn at the placed width, as high as the look is there (the sticks
-    // style's numbers below the gimbals make it higher).
-    OverlayPlacement& placed = layout.placement;
-    placed.shown = look_size(look, placed.shown.width);
-    placed.drawn = placed.shown;
-    placed.corner = place_corner(picture, placed.shown, onto.position, onto.margin);
-  }
-  return layout;
-}
-
 OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const OntoLayout& layout,
                            const LogTrack& log, const Bitmap& picture, const Look& look,
                            const fs::path& output, Overwrite overwrite, Progress& progress,
@@ -81,7 +53,9 @@ OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, const
   }
   OntoLayout layout;
   try {
-    layout = plan_onto(source->video(), onto, scale, look, log.timeline.end_ms());
+    const VideoStreamInfo& video = source->video();
+    layout = plan_onto({video.stored, video.clockwise, video.duration_s}, onto, scale, look,
+                       log.timeline.end_ms());
   } catch (const OntoUsageError& error) {
     return fail(OntoFailure::usage, onto.video, error.what());
   }

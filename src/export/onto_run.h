@@ -27,12 +27,6 @@
 
 namespace davrinex::exporter {
 
-// Where the overlay of `look` goes on this video, and how it is drawn.
-// Raises OntoUsageError for an offset that leaves no frame inside the log
-// or a size out of reach.
-OntoLayout plan_onto(const VideoStreamInfo& video, const OntoSettings& onto, int scale,
-                     const Look& look, std::int64_t log_end_ms);
-
 // Composites and publishes `output`. Raises VideoInputError when the video
 // fails while read, CompositeOutputError or OutputError when the output
 // does; nothing is left under the output's name then, nor after a stop.

@@ -234,17 +234,17 @@ PipelineEnd pipe_frames(const Job& job, platform::PipedProgram& ffmpeg, FrameSiz
 
 PipelineEnd render_video(const Job& job, const OutputTarget& target, const OutputContext& context,
                          Progress& progress) {
-#ifdef DAVRINEX_EXPORT_VIDEO
   const Options& options = context.options;
   const fs::path path = target.path;
   const Overwrite overwrite = overwrite_of(options);
   if (overwrite == Overwrite::no && name_taken(path)) {
     throw exists_error(path);
   }
-  // The temporary file goes whatever happens, unless it became the output.
+  // The temporary file goes whatever happens, unless it became the output
+  // (where ffmpeg writes it, ffmpeg has ended before it goes).
   TemporaryFile temporary(path);
   temporary.close();
-
+#ifdef DAVRINEX_EXPORT_VIDEO
   VideoSettings settings;
   settings.file_name = path.string();
   settings.path = temporary.path().string();
@@ -264,16 +264,6 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
   }
   return end;
 #else
-  const Options& options = context.options;
-  const fs::path path = target.path;
-  const Overwrite overwrite = overwrite_of(options);
-  if (overwrite == Overwrite::no && name_taken(path)) {
-    throw exists_error(path);
-  }
-  // ffmpeg writes the temporary file, which goes whatever happens unless
-  // it became the output; ffmpeg has ended before it goes.
-  TemporaryFile temporary(path);
-  temporary.close();
   PipeVideo video;
   video.file_name = path.string();
   video.path = temporary.path().string();
