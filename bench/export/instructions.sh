@@ -33,11 +33,17 @@ cases=(
   "window-h264|--style window --scale 2|mp4"
 )
 
+# The table of one thread's profile: each function's inclusive count,
+# annotated from a folder without sources, so that no source lines follow.
+table() {
+  (cd "$work" && callgrind_annotate --auto=no --inclusive=yes --threshold=100 "$1" 2> /dev/null) |
+    grep -E '^ *[0-9,]+ +\([ 0-9.]+%\)  [^=]' || true
+}
+
 # The inclusive count of the functions matching `pattern` in one thread's
-# profile (each function once).
+# profile (summed over the files their inlined parts are counted under).
 inclusive() {
-  callgrind_annotate --inclusive=yes --threshold=100 "$1" 2> /dev/null |
-    grep -E "$2" | awk '{gsub(",", "", $1); s += $1} END {print s + 0}'
+  table "$1" | { grep -E ":$2" || true; } | awk '{gsub(",", "", $1); s += $1} END {printf "%.0f\n", s}'
 }
 
 # "whole encoder" of one run's profiles, one file per thread.
@@ -49,8 +55,7 @@ counts() {
     whole=$((whole + total))
     # A thread the encoder library started: its start routine is the
     # library's.
-    first=$(callgrind_annotate --inclusive=yes --threshold=100 "$f" 2> /dev/null |
-      grep -A1 'pthread_create.c:start_thread' | sed -n 2p)
+    first=$(table "$f" | grep -A1 'pthread_create.c:start_thread' | sed -n 2p || true)
     if [[ $first == *libx264* ]]; then
       encoder=$((encoder + total))
     else
