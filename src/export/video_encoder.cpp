@@ -229,14 +229,45 @@ FrameSize video_frame_size(const VideoChoice& choice, FrameSize size) {
   return av_size_for(pixel_format(find_encoder(choice.codec), choice.alpha), size);
 }
 
+namespace {
+
+// The converter of RGBA frames of `size` into `pixels`: to YUV from
+// full-range RGB into limited range with the BT.709 matrix, as the stream
+// is tagged.
+SwsContext* make_scaler(FrameSize size, AVPixelFormat pixels) {
+  SwsContext* scaler =
+      sws_getContext(size.width, size.height, AV_PIX_FMT_RGBA, size.width, size.height, pixels,
+                     SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  if (scaler == nullptr) {
+    throw EncoderError(std::string("no conversion to ") + av_get_pix_fmt_name(pixels));
+  }
+  if (is_yuv(pixels)) {
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    const int set = sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    if (set < 0) {
+      sws_freeContext(scaler);
+    }
+    check(set, std::string("conversion to BT.709 ") + av_get_pix_fmt_name(pixels));
+  }
+  return scaler;
+}
+
+}  // namespace
+
 class VideoEncoder::Picture {
  public:
   AVFrame* frame = nullptr;
   SwsContext* scaler = nullptr;
   bool converted = false;  // `frame` holds a conversion
+  // Converters of the same rows at fewer columns, by their width: for
+  // changes that cover part of the frame's width.
+  std::map<int, SwsContext*> narrow;
   ~Picture() {
     av_frame_free(&frame);
     sws_freeContext(scaler);
+    for (auto& [width, scaler_of_width] : narrow) {
+      sws_freeContext(scaler_of_width);
+    }
   }
 };
 
@@ -519,24 +550,14 @@ VideoEncoder::make_picture() const {
   picture->frame->width = s.size.width;
   picture->frame->height = s.size.height;
   check(av_frame_get_buffer(picture->frame, 0), "frame");
-  picture->scaler =
-      sws_getContext(s.size.width, s.size.height, AV_PIX_FMT_RGBA, s.size.width, s.size.height,
-                     s.pixels, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-  if (picture->scaler == nullptr) {
-    throw EncoderError(std::string("no conversion to ") + av_get_pix_fmt_name(s.pixels));
-  }
+  picture->scaler = make_scaler(s.size, s.pixels);
   if (is_yuv(s.pixels)) {
-    // Full-range RGB to limited-range YUV with the BT.709 matrix, as the
-    // stream is tagged.
     // Some encoders (ProRes) write the tags of each frame rather than the
     // stream's.
     picture->frame->color_range = AVCOL_RANGE_MPEG;
     picture->frame->colorspace = AVCOL_SPC_BT709;
     picture->frame->color_primaries = AVCOL_PRI_BT709;
     picture->frame->color_trc = AVCOL_TRC_BT709;
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    check(sws_setColorspaceDetails(picture->scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16),
-          std::string("conversion to BT.709 ") + av_get_pix_fmt_name(s.pixels));
   }
   return picture;
 }
@@ -624,72 +645,143 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture) const {
   picture.converted = true;
 }
 
+namespace {
+
+// Rectangles that overlap or touch become the one that holds both.
+std::vector<PixelBox> merged(std::vector<PixelBox> boxes) {
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = 0; i < boxes.size() && !again; ++i) {
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        PixelBox& a = boxes[i];
+        const PixelBox& b = boxes[j];
+        if (a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom) {
+          a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+          boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+  return boxes;
+}
+
+// How far into a plane's rows column `x` of the frame lies, in bytes.
+std::ptrdiff_t column_offset(const AVPixFmtDescriptor& d, int plane, int x) {
+  for (int c = 0; c < d.nb_components; ++c) {
+    if (d.comp[c].plane == plane) {
+      const bool colour = (d.flags & AV_PIX_FMT_FLAG_RGB) == 0 && (c == 1 || c == 2);
+      return static_cast<std::ptrdiff_t>(colour ? x >> d.log2_chroma_w : x) * d.comp[c].step;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture, const Redrawn& changed) const {
-  const int height = frame.size().height;
-  if (changed.whole || !picture.converted || height != picture.frame->height) {
+  const FrameSize size = frame.size();
+  if (changed.whole || !picture.converted || size.height != picture.frame->height ||
+      size.width != picture.frame->width) {
     convert(frame, picture);
     return;
   }
-  // The rows to convert: the changed ones and, round them, those whose
-  // colour planes (at half the height) or filter taps reach into them; in
-  // whole steps of the converter's.
+  // The pixels to convert: the changed ones and, round them, those whose
+  // colour planes (at half the height or width) or filter taps reach into
+  // them. Rows in whole steps of the converter's; columns in blocks, so
+  // that a plane's rows start as aligned as the whole frame's and the
+  // colour planes' columns stay whole, and in few widths, each of which
+  // needs a converter of its own.
   constexpr int kReach = 8;
+  constexpr int kColumns = 64;
   const int step = static_cast<int>(std::max(1u, sws_receive_slice_alignment(picture.scaler)));
-  std::vector<std::pair<int, int>> rows;
+  // Only conversions to YUV are known to take the frame's columns apart;
+  // RGB to RGB may copy whole rows.
+  const bool by_columns = is_yuv(static_cast<AVPixelFormat>(picture.frame->format));
+  std::vector<PixelBox> areas;
   for (const PixelBox& box : changed.boxes) {
-    const int top = std::max(0, box.top - kReach) / step * step;
-    const int bottom = std::min(height, (box.bottom + kReach + step - 1) / step * step);
-    if (top < bottom) {
-      rows.emplace_back(top, bottom);
+    const PixelBox area{
+        std::max(0, box.left - kReach) / kColumns * kColumns,
+        std::max(0, box.top - kReach) / step * step,
+        std::min(size.width, (box.right + kReach + kColumns - 1) / kColumns * kColumns),
+        std::min(size.height, (box.bottom + kReach + step - 1) / step * step)};
+    if (area.left < area.right && area.top < area.bottom) {
+      areas.push_back(area);
     }
   }
-  std::sort(rows.begin(), rows.end());
-  std::vector<std::pair<int, int>> runs;
-  int count = 0;
-  for (const auto& [top, bottom] : rows) {
-    if (!runs.empty() && top <= runs.back().second) {
-      count += std::max(0, bottom - runs.back().second);
-      runs.back().second = std::max(runs.back().second, bottom);
+  areas = merged(std::move(areas));
+  std::int64_t count = 0;
+  for (PixelBox& area : areas) {
+    int width = kColumns;
+    while (width < area.right - area.left) {
+      width *= 2;
+    }
+    if (width >= size.width || !by_columns) {
+      area.left = 0;
+      area.right = size.width;
+    } else if (area.left + width <= size.width) {
+      area.right = area.left + width;
     } else {
-      runs.emplace_back(top, bottom);
-      count += bottom - top;
+      area.right = size.width;
+      area.left = (size.width - width) / kColumns * kColumns;
     }
+    count += static_cast<std::int64_t>(area.right - area.left) * (area.bottom - area.top);
   }
-  if (count > height / 2) {
+  if (count > static_cast<std::int64_t>(size.width) * size.height / 2) {
     convert(frame, picture);
     return;
   }
-  if (runs.empty()) {
+  if (areas.empty()) {
     return;
   }
   // The encoder may still hold the buffer (a copy keeps its pixels).
   check(av_frame_make_writable(picture.frame), "frame");
-  const Frame source = lent_frame(frame);
+  const AVPixFmtDescriptor& d =
+      *av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.frame->format));
   // Planes at the full height start a run's rows where this library puts
   // them (see receives_luma_at_half_rows).
-  const int halving =
-      av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.frame->format))->log2_chroma_h;
   const bool shifted = receives_luma_at_half_rows();
-  for (const auto& [top, bottom] : runs) {
+  for (const PixelBox& area : areas) {
+    const int width = area.right - area.left;
+    SwsContext* scaler = picture.scaler;
+    if (width != size.width) {
+      SwsContext*& narrow = picture.narrow[width];
+      if (narrow == nullptr) {
+        narrow =
+            make_scaler({width, size.height}, static_cast<AVPixelFormat>(picture.frame->format));
+      }
+      scaler = narrow;
+    }
+    // The frame's columns of the area, as frames of its width.
+    const Frame source = lent_frame(frame);
+    source->data[0] += static_cast<std::ptrdiff_t>(area.left) * 4;
+    source->width = width;
     Frame target(av_frame_alloc(), free_frame);
     if (!target) {
       throw EncoderError("frame: out of memory");
     }
     check(av_frame_ref(target.get(), picture.frame), "frame");
-    if (shifted && halving > 0) {
+    target->width = width;
+    for (int plane = 0; plane < AV_NUM_DATA_POINTERS && target->data[plane] != nullptr; ++plane) {
+      target->data[plane] += column_offset(d, plane, area.left);
+    }
+    if (shifted && d.log2_chroma_h > 0) {
       for (const int plane : {0, 3}) {
         if (target->data[plane] != nullptr) {
-          target->data[plane] +=
-              static_cast<std::ptrdiff_t>(target->linesize[plane]) * (top - (top >> halving));
+          target->data[plane] += static_cast<std::ptrdiff_t>(target->linesize[plane]) *
+                                 (area.top - (area.top >> d.log2_chroma_h));
         }
       }
     }
-    check(sws_frame_start(picture.scaler, target.get(), source.get()), "conversion");
-    const int sent = sws_send_slice(picture.scaler, 0, static_cast<unsigned>(height));
-    const int received = sent < 0 ? sent
-                                  : sws_receive_slice(picture.scaler, static_cast<unsigned>(top),
-                                                      static_cast<unsigned>(bottom - top));
-    sws_frame_end(picture.scaler);
+    check(sws_frame_start(scaler, target.get(), source.get()), "conversion");
+    const int sent = sws_send_slice(scaler, 0, static_cast<unsigned>(size.height));
+    const int received = sent < 0
+                             ? sent
+                             : sws_receive_slice(scaler, static_cast<unsigned>(area.top),
+                                                 static_cast<unsigned>(area.bottom - area.top));
+    sws_frame_end(scaler);
     check(received, "conversion");
   }
 }

@@ -769,7 +769,7 @@ TEST_F(VideoTest, VariableFrameRateWritesEachDistinctFrameOnceAtItsStart) {
 // videos of both ways are the same, packet for packet, in every type and
 // with alpha; boxes at the first and last rows, on odd rows, a single
 // pixel, two far apart, and one too large to be worth it.
-TEST_F(VideoTest, ConvertingOnlyTheChangedRowsGivesTheWholeConversion) {
+TEST_F(VideoTest, ConvertingOnlyTheChangedPixelsGivesTheWholeConversion) {
   struct Case {
     std::string file;
     std::optional<std::string> codec;
@@ -779,9 +779,22 @@ TEST_F(VideoTest, ConvertingOnlyTheChangedRowsGivesTheWholeConversion) {
                         {"d.mov", {}, false},        {"e.mkv", {}, true},  {"f.mov", "png", true},
                         {"g.mov", "prores_ks", true}};
   const std::vector<std::vector<PixelBox>> changes = {
-      {{0, 0, 637, 3}},      {{10, 5, 50, 9}, {600, 201, 637, 209}}, {{100, 101, 101, 102}},
-      {{0, 207, 300, 210}},  {{20, 3, 40, 17}, {30, 11, 90, 60}},    {{0, 0, 637, 180}},
+      {{0, 0, 637, 3}},
+      {{10, 5, 50, 9}, {600, 201, 637, 209}},
+      {{100, 101, 101, 102}},
+      {{0, 207, 300, 210}},
+      {{20, 3, 40, 17}, {30, 11, 90, 60}},
+      {{0, 0, 637, 180}},
       {{317, 99, 333, 117}},
+      // Parts of rows: a pixel at an odd column, two areas side by side in
+      // the same rows, one that reaches the right edge, one across a
+      // boundary of the converter's column blocks, and a column of the
+      // whole height.
+      {{131, 41, 132, 42}},
+      {{70, 20, 200, 30}, {330, 24, 460, 36}},
+      {{501, 100, 637, 141}},
+      {{63, 150, 65, 153}},
+      {{251, 0, 389, 210}},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<Packet>> videos;
