@@ -73,8 +73,7 @@ FrameSize FrameDrawer::size() const {
 
 Redrawn FrameDrawer::draw(const Job& job, std::int64_t frame, OverlayFrame& slot) const {
   if (window_) {
-    window_->render(in_layout(job.sample(frame), layout_), slot);
-    return {};
+    return window_->render(in_layout(job.sample(frame), layout_), slot);
   }
 #ifdef DAVRINEX_EXPORT_LOOKS
   const std::vector<TrailPoint> trail = trail_points(job, frame, trail_seconds_);

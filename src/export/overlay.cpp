@@ -87,19 +87,21 @@ void OverlayRenderer::paint_knobs(RgbaFrame& frame, const KnobCentres& centres) 
   }
 }
 
-void OverlayRenderer::restore(RgbaFrame& frame, Point centre) const {
+PixelBox OverlayRenderer::knob_box(Point centre) const {
   // The outer circle's box holds every pixel of a knob.
-  const FrameSize size = frame.size();
+  const FrameSize size = background_.size();
   const int r = circles_[0].radius;
-  const int left = std::clamp(centre.x - r, 0, size.width);
-  const int right = std::clamp(centre.x + r, 0, size.width);
-  const int top = std::clamp(centre.y - r, 0, size.height);
-  const int bottom = std::clamp(centre.y + r, 0, size.height);
-  for (int y = top; y < bottom; ++y) {
+  return {std::clamp(centre.x - r, 0, size.width), std::clamp(centre.y - r, 0, size.height),
+          std::clamp(centre.x + r, 0, size.width), std::clamp(centre.y + r, 0, size.height)};
+}
+
+void OverlayRenderer::restore(RgbaFrame& frame, Point centre) const {
+  const PixelBox box = knob_box(centre);
+  for (int y = box.top; y < box.bottom; ++y) {
     const std::size_t at =
-        static_cast<std::size_t>(y) * frame.stride() + static_cast<std::size_t>(left) * 4;
+        static_cast<std::size_t>(y) * frame.stride() + static_cast<std::size_t>(box.left) * 4;
     std::memcpy(frame.data() + at, background_.data() + at,
-                static_cast<std::size_t>(right - left) * 4);
+                static_cast<std::size_t>(box.right - box.left) * 4);
   }
 }
 
@@ -111,17 +113,27 @@ void OverlayRenderer::render(const StickSample& values, RgbaFrame& frame) const 
   paint_knobs(frame, scaled_knob_centres(values, scale_));
 }
 
-void OverlayRenderer::render(const StickSample& values, OverlayFrame& frame) const {
+Redrawn OverlayRenderer::render(const StickSample& values, OverlayFrame& frame) const {
+  const KnobCentres now = scaled_knob_centres(values, scale_);
+  Redrawn changed;
   if (frame.drawn_by != this || frame.pixels.size() != size()) {
     render(values, frame.pixels);
   } else {
     restore(frame.pixels, frame.knobs.left);
     restore(frame.pixels, frame.knobs.right);
-    paint_knobs(frame.pixels, scaled_knob_centres(values, scale_));
+    paint_knobs(frame.pixels, now);
+    changed.whole = false;
+    for (const Point centre : {frame.knobs.left, frame.knobs.right, now.left, now.right}) {
+      const PixelBox box = knob_box(centre);
+      if (box.left < box.right && box.top < box.bottom) {
+        changed.boxes.push_back(box);
+      }
+    }
   }
   frame.drawn_by = this;
   frame.look_drawn_by = nullptr;
-  frame.knobs = scaled_knob_centres(values, scale_);
+  frame.knobs = now;
+  return changed;
 }
 
 CoverRuns cover_runs(const RgbaFrame& overlay) {

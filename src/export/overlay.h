@@ -91,13 +91,15 @@ class OverlayRenderer {
   // Draws one frame into `frame` (resized to size() when it differs).
   void render(const StickSample& values, RgbaFrame& frame) const;
   // The same pixels, drawing only what changed since this renderer last
-  // drew into `frame`.
-  void render(const StickSample& values, OverlayFrame& frame) const;
+  // drew into `frame`: the boxes of the knobs where they were and where
+  // they are. Says what it changed.
+  Redrawn render(const StickSample& values, OverlayFrame& frame) const;
 
  private:
   void paint(RgbaFrame& frame, const KnobCircle& circle, Point centre) const;
   void paint_knobs(RgbaFrame& frame, const KnobCentres& centres) const;
   void restore(RgbaFrame& frame, Point centre) const;
+  PixelBox knob_box(Point centre) const;
 
   int scale_;
   RgbaFrame background_;

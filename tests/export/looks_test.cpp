@@ -15,6 +15,7 @@
 #include "export/trail.h"
 #include "presentation/bmp.h"
 #include "presentation/stick_view.h"
+#include "redrawn_check.h"
 
 namespace davrinex::exporter {
 namespace {
@@ -270,7 +271,8 @@ TEST(FrameDrawer, AFrameRepeatsOnlyWhenItsTrailHasStoppedToo) {
 // shape, the numbers, long and no trails, jumps from corner to corner and
 // widths that are no whole scale; in one slot drawn frame after frame, in
 // a ring of three (a slot then holds the frame three before), and in a slot
-// another renderer drew last.
+// another renderer drew last; and no pixel changes outside the boxes the
+// drawing says it changed.
 TEST(Looks, AFrameDrawnAgainOnlyWhereItMovedEqualsTheWholeFrame) {
   // Corners, the centre, rests and a jump of the whole travel between
   // neighbouring records.
@@ -326,8 +328,10 @@ TEST(Looks, AFrameDrawnAgainOnlyWhereItMovedEqualsTheWholeFrame) {
       if (k % 7 == 3) {
         other.render(values, trail, slot);  // then the next time it comes, drawn by another
       }
-      renderer.render(values, trail, one);
-      renderer.render(values, trail, slot);
+      const RgbaFrame one_before = one.pixels;
+      const RgbaFrame slot_before = slot.pixels;
+      const Redrawn one_changed = renderer.render(values, trail, one);
+      const Redrawn slot_changed = renderer.render(values, trail, slot);
       for (const OverlayFrame* drawn : {&one, &slot}) {
         ASSERT_EQ(drawn->pixels.size(), whole.size()) << c.name;
         if (std::memcmp(drawn->pixels.data(), whole.data(), whole.size_bytes()) != 0) {
@@ -336,6 +340,12 @@ TEST(Looks, AFrameDrawnAgainOnlyWhereItMovedEqualsTheWholeFrame) {
                         << (drawn == &one ? " in one slot" : " in a ring");
         }
       }
+      // Nothing changed outside the boxes the drawing names (which the
+      // conversion of videos takes alone).
+      EXPECT_EQ(changed_outside(one_before, one.pixels, one_changed), std::nullopt)
+          << c.name << ": frame " << k;
+      EXPECT_EQ(changed_outside(slot_before, slot.pixels, slot_changed), std::nullopt)
+          << c.name << ": frame " << k << " in a ring";
     }
     EXPECT_EQ(differing, 0) << c.name;
   }

@@ -11,6 +11,7 @@
 #include "export/sampling.h"
 #include "export/timeline.h"
 #include "presentation/bmp.h"
+#include "redrawn_check.h"
 #include "stick_log/load_log.h"
 #include "support/memory_source.h"
 
@@ -108,7 +109,8 @@ TEST(OverlayRenderer, EveryValueOfEveryAxisAtScaleOneIsTheWindowsFrame) {
 }
 
 // A slot drawn again and again puts back only the background under its
-// last knobs: every drawing still equals a fresh frame.
+// last knobs: every drawing still equals a fresh frame, and changes no
+// pixel outside the boxes it says it changed.
 TEST(OverlayRenderer, RedrawingASlotGivesTheSamePixelsAsAFreshFrame) {
   for (const Background background :
        {Background{BackgroundKind::picture, {}}, Background{BackgroundKind::transparent, {}}}) {
@@ -122,15 +124,22 @@ TEST(OverlayRenderer, RedrawingASlotGivesTheSamePixelsAsAFreshFrame) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<double>(static_cast<int>(seed >> 8) % 2201 - 1100) / 10.0;
       };
+      int in_boxes = 0;
       for (int i = 0; i < 60; ++i) {
         const StickSample values{next_value(), next_value(), next_value(), next_value()};
+        const RgbaFrame before = slot.pixels;
         // Every tenth drawing comes from another renderer of the same look.
-        (i % 10 == 9 ? other : renderer).render(values, slot);
+        const Redrawn changed = (i % 10 == 9 ? other : renderer).render(values, slot);
         renderer.render(values, fresh);
         ASSERT_EQ(slot.pixels.size(), fresh.size());
         ASSERT_EQ(std::memcmp(slot.pixels.data(), fresh.data(), fresh.size_bytes()), 0)
             << "drawing " << i << ", scale " << scale;
+        EXPECT_EQ(changed_outside(before, slot.pixels, changed), std::nullopt)
+            << "drawing " << i << ", scale " << scale;
+        in_boxes += changed.whole ? 0 : 1;
       }
+      // All but the first drawing of each renderer.
+      EXPECT_EQ(in_boxes, 48) << "scale " << scale;
     }
   }
 }
