@@ -171,6 +171,23 @@ TrailBox trail_box(const Gimbal& g, std::span<const TrailPoint> trail, const Sti
   return box;
 }
 
+// The outline of a trail's segment from a to b, `radius` either side of
+// it: round at a, and at b when `round_end`, else cut square there.
+void segment_outline(cairo_t* cr, Vec a, Vec b, double radius, bool round_end) {
+  const double angle = std::atan2(b.y - a.y, b.x - a.x);
+  const double half_turn = std::numbers::pi / 2;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, a.x, a.y, radius, angle + half_turn, angle + 3 * half_turn);
+  if (round_end) {
+    cairo_arc(cr, b.x, b.y, radius, angle - half_turn, angle + half_turn);
+  } else {
+    const Vec side{radius * std::sin(angle), -radius * std::cos(angle)};
+    cairo_line_to(cr, b.x + side.x, b.y + side.y);
+    cairo_line_to(cr, b.x - side.x, b.y - side.y);
+  }
+  cairo_close_path(cr);
+}
+
 void draw_trail(cairo_t* cr, const Gimbal& g, std::span<const TrailPoint> trail,
                 const SticksLook& look) {
   // The box of the points, wide enough for the thickest part.
@@ -184,23 +201,32 @@ void draw_trail(cairo_t* cr, const Gimbal& g, std::span<const TrailPoint> trail,
   // so that where they overlap at the joins the trail is no darker.
   cairo_push_group(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  for (std::size_t i = 1; i < trail.size(); ++i) {
-    if (trail[i].breaks) {
-      continue;
+  // A tenth of a pixel is close enough for the round ends of a fading
+  // line, and makes them cheaper to fill than the frames' circles.
+  cairo_set_tolerance(cr, 0.1);
+  // Whether segment i is drawn, i.e. not cut off nor of no length (the
+  // stick stood still: nothing to show).
+  const auto drawn = [&](std::size_t i) {
+    if (i >= trail.size() || trail[i].breaks) {
+      return false;
     }
     const Vec a = stick_point(g, trail[i - 1].values);
     const Vec b = stick_point(g, trail[i].values);
-    if (a.x == b.x && a.y == b.y) {
-      continue;  // the stick stood still: nothing to show
+    return a.x != b.x || a.y != b.y;
+  };
+  for (std::size_t i = 1; i < trail.size(); ++i) {
+    if (!drawn(i)) {
+      continue;
     }
     // Older parts fade out and grow thinner.
     const double fade = (trail[i - 1].fade + trail[i].fade) / 2;
-    cairo_move_to(cr, a.x, a.y);
-    cairo_line_to(cr, b.x, b.y);
-    cairo_set_line_width(cr, (1 + 2.5 * fade) * look.line_width);
+    // A segment drawn next, which is no thinner, covers this one's end
+    // with its own round start: only the last before a gap or the end
+    // needs a round end of its own.
+    segment_outline(cr, stick_point(g, trail[i - 1].values), stick_point(g, trail[i].values),
+                    (1 + 2.5 * fade) * look.line_width / 2, !drawn(i + 1));
     set_colour(cr, look.trail_colour, look.opacity * fade * fade);
-    cairo_stroke(cr);
+    cairo_fill(cr);
   }
   cairo_pop_group_to_source(cr);
   cairo_paint(cr);
