@@ -688,36 +688,40 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture, const Redra
     convert(frame, picture);
     return;
   }
-  // The pixels to convert: the changed ones and, round them, those whose
-  // colour planes (at half the height or width) or filter taps reach into
-  // them. Rows in whole steps of the converter's; columns in blocks, so
-  // that a plane's rows start as aligned as the whole frame's and the
-  // colour planes' columns stay whole, and in few widths, each of which
-  // needs a converter of its own.
+  // The pixels to convert: the changed rows and, round them, those whose
+  // colour planes (at half the height) or filter taps reach into them, in
+  // whole steps of the converter's; the changed columns, which at the
+  // frame's own width no filter reaches beyond, in blocks, so that a
+  // plane's rows start as aligned as the whole frame's and the colour
+  // planes' columns stay whole. Only conversions to YUV are known to take
+  // the columns apart (RGB to RGB may copy whole rows).
   constexpr int kReach = 8;
   constexpr int kColumns = 64;
   const int step = static_cast<int>(std::max(1u, sws_receive_slice_alignment(picture.scaler)));
-  // Only conversions to YUV are known to take the frame's columns apart;
-  // RGB to RGB may copy whole rows.
   const bool by_columns = is_yuv(static_cast<AVPixelFormat>(picture.frame->format));
   std::vector<PixelBox> areas;
   for (const PixelBox& box : changed.boxes) {
-    const PixelBox area{
-        std::max(0, box.left - kReach) / kColumns * kColumns,
-        std::max(0, box.top - kReach) / step * step,
-        std::min(size.width, (box.right + kReach + kColumns - 1) / kColumns * kColumns),
-        std::min(size.height, (box.bottom + kReach + step - 1) / step * step)};
+    const PixelBox area{std::max(0, box.left) / kColumns * kColumns,
+                        std::max(0, box.top - kReach) / step * step,
+                        std::min(size.width, (box.right + kColumns - 1) / kColumns * kColumns),
+                        std::min(size.height, (box.bottom + kReach + step - 1) / step * step)};
     if (area.left < area.right && area.top < area.bottom) {
       areas.push_back(area);
     }
   }
   areas = merged(std::move(areas));
+  // Each width needs a converter of its own: the areas are widened to one
+  // of a few, blocks times 1, 2, 3, 4, 6, 8, 12 and so on.
+  const auto widened = [](int blocks) {
+    int k = 1;
+    while (k < blocks) {
+      k = (k & (k - 1)) == 0 && k > 1 ? k / 2 * 3 : (k == 1 ? 2 : k / 3 * 4);
+    }
+    return k * kColumns;
+  };
   std::int64_t count = 0;
   for (PixelBox& area : areas) {
-    int width = kColumns;
-    while (width < area.right - area.left) {
-      width *= 2;
-    }
+    const int width = widened((area.right - area.left + kColumns - 1) / kColumns);
     if (width >= size.width || !by_columns) {
       area.left = 0;
       area.right = size.width;
