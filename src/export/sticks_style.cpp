@@ -149,8 +149,15 @@ void draw_window_knobs(cairo_t* cr, const StickSample& values, Layout layout) {
   }
 }
 
-// The box of a trail's points and its gimbal's centre, in view pixels,
-// and how far beyond it the thickest part of the trail may reach.
+// The half width of a trail's segment of that fade, in view pixels: older
+// parts grow thinner.
+double trail_radius(double fade, const SticksLook& look) {
+  return (1 + 2.5 * fade) * look.line_width / 2;
+}
+
+// The box of a trail's points (of its gimbal's centre when it has none),
+// in view pixels, and how far beyond it the thickest part of the trail
+// reaches, with a view pixel to spare.
 struct TrailBox {
   double left = 0;
   double right = 0;
@@ -160,7 +167,8 @@ struct TrailBox {
 };
 
 TrailBox trail_box(const Gimbal& g, std::span<const TrailPoint> trail, const SticksLook& look) {
-  TrailBox box{g.home.x, g.home.x, g.home.y, g.home.y, 4 * look.line_width + 2};
+  const Vec first = trail.empty() ? g.home : stick_point(g, trail.front().values);
+  TrailBox box{first.x, first.x, first.y, first.y, trail_radius(1, look) + 1};
   for (const TrailPoint& p : trail) {
     const Vec v = stick_point(g, p.values);
     box.left = std::min(box.left, v.x);
@@ -224,7 +232,7 @@ void draw_trail(cairo_t* cr, const Gimbal& g, std::span<const TrailPoint> trail,
     // with its own round start: only the last before a gap or the end
     // needs a round end of its own.
     segment_outline(cr, stick_point(g, trail[i - 1].values), stick_point(g, trail[i].values),
-                    (1 + 2.5 * fade) * look.line_width / 2, !drawn(i + 1));
+                    trail_radius(fade, look), !drawn(i + 1));
     set_colour(cr, look.trail_colour, look.opacity * fade * fade);
     cairo_fill(cr);
   }
@@ -618,12 +626,20 @@ Redrawn LookRenderer::render(const StickSample& values, std::span<const TrailPoi
         std::memcpy(pixels + at, background_.data() + at,
                     static_cast<std::size_t>(right - left) * 4);
       });
-      cairo_identity_matrix(cr);
-      for (const PixelBox& b : boxes) {
-        cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+      // Everything drawn lies in its box. Cairo is held to the rectangle
+      // round them all: clipped to several boxes it would cut every shape
+      // whose rough extents leave them, which costs more than the shape.
+      if (!boxes.empty()) {
+        PixelBox all = boxes.front();
+        for (const PixelBox& b : boxes) {
+          all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                 std::max(all.bottom, b.bottom)};
+        }
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, all.left, all.top, all.right - all.left, all.bottom - all.top);
+        cairo_clip(cr);
+        cairo_scale(cr, scale_, scale_);
       }
-      cairo_clip(cr);
-      cairo_scale(cr, scale_, scale_);
     } else {
       std::memcpy(pixels, background_.data(), background_.size());
     }
