@@ -689,13 +689,15 @@ void VideoEncoder::convert(const RgbaFrame& frame, Picture& picture, const Redra
     return;
   }
   // The pixels to convert: the changed rows and, round them, those whose
-  // colour planes (at half the height) or filter taps reach into them, in
-  // whole steps of the converter's; the changed columns, which at the
+  // colour planes (at half the height) or filter taps reach into them (a
+  // colour row of 4:2:0 is filtered from four rows, two either side of
+  // the pair it is written with: twice that), in whole steps of the
+  // converter's; the changed columns, which at the
   // frame's own width no filter reaches beyond, in blocks, so that a
   // plane's rows start as aligned as the whole frame's and the colour
   // planes' columns stay whole. Only conversions to YUV are known to take
   // the columns apart (RGB to RGB may copy whole rows).
-  constexpr int kReach = 8;
+  constexpr int kReach = 4;
   constexpr int kColumns = 64;
   const int step = static_cast<int>(std::max(1u, sws_receive_slice_alignment(picture.scaler)));
   const bool by_columns = is_yuv(static_cast<AVPixelFormat>(picture.frame->format));
