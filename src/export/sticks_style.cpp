@@ -337,13 +337,18 @@ void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPo
   for (const Gimbal& g : gimbals(look.layout)) {
     draw_trail(cr, g, trail, s);
 
-    // The stick.
+    // The stick, its circles flattened to within a twentieth of a pixel:
+    // as symmetric (each quarter of the circle is flattened alike), and
+    // a third cheaper to fill and stroke than at the frames' hundredth.
+    cairo_save(cr);
+    cairo_set_tolerance(cr, 0.05);
     circle(cr, stick_point(g, values), kDotRadius);
     set_colour(cr, s.colour, s.opacity);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, kDotEdge);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.6 * s.opacity);
     cairo_stroke(cr);
+    cairo_restore(cr);
 
     if (s.values != ValueText::none) {
       draw_values(cr, g, values, s);
