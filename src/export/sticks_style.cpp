@@ -338,8 +338,9 @@ void draw_sticks(cairo_t* cr, const StickSample& values, std::span<const TrailPo
     draw_trail(cr, g, trail, s);
 
     // The stick, its circles flattened to within a twentieth of a pixel:
-    // as symmetric (each quarter of the circle is flattened alike), and
-    // a third cheaper to fill and stroke than at the frames' hundredth.
+    // still mirror-symmetric (their arcs start on the axes and are
+    // flattened alike), and a quarter cheaper to fill and stroke than at
+    // the frames' hundredth.
     cairo_save(cr);
     cairo_set_tolerance(cr, 0.05);
     circle(cr, stick_point(g, values), kDotRadius);
@@ -632,19 +633,18 @@ Redrawn LookRenderer::render(const StickSample& values, std::span<const TrailPoi
                     static_cast<std::size_t>(right - left) * 4);
       });
       // Everything drawn lies in its box. Cairo is held to the rectangle
-      // round them all: clipped to several boxes it would cut every shape
-      // whose rough extents leave them, which costs more than the shape.
-      if (!boxes.empty()) {
-        PixelBox all = boxes.front();
-        for (const PixelBox& b : boxes) {
-          all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
-                 std::max(all.bottom, b.bottom)};
-        }
-        cairo_identity_matrix(cr);
-        cairo_rectangle(cr, all.left, all.top, all.right - all.left, all.bottom - all.top);
-        cairo_clip(cr);
-        cairo_scale(cr, scale_, scale_);
+      // round them all (none when nothing is in the frame): clipped to
+      // several boxes it would cut every shape whose rough extents leave
+      // them, which costs more than the shape.
+      PixelBox all = boxes.empty() ? PixelBox{} : boxes.front();
+      for (const PixelBox& b : boxes) {
+        all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+               std::max(all.bottom, b.bottom)};
       }
+      cairo_identity_matrix(cr);
+      cairo_rectangle(cr, all.left, all.top, all.right - all.left, all.bottom - all.top);
+      cairo_clip(cr);
+      cairo_scale(cr, scale_, scale_);
     } else {
       std::memcpy(pixels, background_.data(), background_.size());
     }
