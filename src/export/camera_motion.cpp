@@ -1,6 +1,7 @@
 #include "export/camera_motion.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -14,7 +15,6 @@ extern "C" {
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
-#include <thread>
 #include <vector>
 
 #include "export/video_source.h"
@@ -26,11 +26,16 @@ namespace {
 // chunk's last, so that every pair is measured once.
 constexpr std::size_t kChunkFrames = 96;
 // Corners looked for, and the count of followed points below which they
-// are looked for again; the tracker's window and pyramid.
+// are looked for again; the tracker's window, pyramid and steps. Each
+// point's cost grows with the window's area: 11 x 11 costs half of
+// 15 x 15, and the offsets found moved by about a millisecond; 5 steps
+// a level found the same offsets as 10. Three levels above the picture
+// follow points some 40 pixels of 320 a frame (a fast flip).
 constexpr int kCorners = 120;
 constexpr int kRefreshBelow = 60;
-constexpr int kTrackWindow = 15;
+constexpr int kTrackWindow = 11;
 constexpr int kPyramidLevels = 3;
+constexpr int kTrackSteps = 5;
 
 bool usable(const cv::Mat& grey) {
   cv::Scalar mean;
@@ -80,7 +85,7 @@ FrameMotion track(const Pyramid& before, const Pyramid& after, std::vector<cv::P
   cv::calcOpticalFlowPyrLK(
       before.levels, after.levels, points, tracked, found, errors,
       cv::Size(kTrackWindow, kTrackWindow), kPyramidLevels,
-      cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03));
+      cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, kTrackSteps, 0.03));
   std::vector<cv::Point2f> from;
   std::vector<cv::Point2f> to;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -147,6 +152,24 @@ std::vector<FrameMotion> measure_chunk(const std::vector<cv::Mat>& frames) {
   return motion;
 }
 
+// A grey picture made `size`: halved while it stays at least twice as
+// large (averaging 2 x 2 blocks, OpenCV's vectorised case), then brought
+// to the size itself by interpolation, which at less than a halving loses
+// nothing the tracking needs and costs a sixth of averaging. The result
+// is a picture of its own.
+cv::Mat shrunk(const cv::Mat& grey, cv::Size size) {
+  cv::Mat halves[2];
+  cv::Mat current = grey;
+  for (int turn = 0; current.cols / 2 >= size.width && current.rows / 2 >= size.height; turn ^= 1) {
+    const cv::Mat even = current(cv::Rect(0, 0, current.cols & ~1, current.rows & ~1));
+    cv::resize(even, halves[turn], cv::Size(even.cols / 2, even.rows / 2), 0, 0, cv::INTER_AREA);
+    current = halves[turn];
+  }
+  cv::Mat small;
+  cv::resize(current, small, size, 0, 0, cv::INTER_LINEAR);
+  return small;
+}
+
 // A decoded frame made small and grey: its luma plane scaled straight
 // where it has one of 8 bits, through libswscale otherwise.
 class Shrinker {
@@ -165,8 +188,7 @@ class Shrinker {
         format->comp[0].offset == 0) {
       const cv::Mat luma(frame.height, frame.width, CV_8UC1, frame.data[0],
                          static_cast<std::size_t>(frame.linesize[0]));
-      cv::resize(luma, small, cv::Size(width, height), 0, 0, cv::INTER_AREA);
-      return small;
+      return shrunk(luma, cv::Size(width, height));
     }
     scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height,
                                    static_cast<AVPixelFormat>(frame.format), width, height,
@@ -229,7 +251,9 @@ CameraMotion measure_camera_motion(const std::string& path) {
   motion.frame_s = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 30;
   motion.frames.push_back({});  // the first frame has none before it
 
-  const std::size_t tasks = std::max(1u, std::thread::hardware_concurrency());
+  // As many chunks at once as the decoder has cores: those this process
+  // may run on, which a machine shared by pinning has fewer of than it has.
+  const std::size_t tasks = static_cast<std::size_t>(std::max(1, av_cpu_count()));
   std::deque<std::future<std::vector<FrameMotion>>> measuring;
   const auto collect = [&] {
     const std::vector<FrameMotion> done = measuring.front().get();

@@ -125,11 +125,12 @@ class Teller {
 
 int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment& env) {
 #ifdef DAVRINEX_EXPORT_VIDEO
-  if (options.onto && options.onto->sync &&
-      options.onto->sync->method == SyncSettings::Method::motion) {
+  // Showing the mappings needs no video: the logs alone are read.
+  const bool synced = options.onto && options.onto->sync && !options.print_mapping;
+  if (synced && options.onto->sync->method == SyncSettings::Method::motion) {
     return run_motion_synced(options, env);  // the offset and drift by the video's motion
   }
-  if (options.onto && options.onto->sync) {
+  if (synced) {
     return run_synced(options, env);  // the offset by the clocks, videos paired with flights
   }
 #endif

@@ -128,7 +128,7 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
   }
   if (!by_hand || app.count("--sync") > 0 || app.count("--search") > 0 || args.print_sync) {
     throw std::invalid_argument(
-        std::string(args.print_sync              ? "--print-sync"
+        std::string(args.print_sync             ? "--print-sync"
                     : app.count("--sync") > 0   ? "--sync"
                     : app.count("--search") > 0 ? "--search"
                                                 : "--onto") +
@@ -157,15 +157,16 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     throw std::invalid_argument("--onto: no video named");
   }
   const std::string& output = context.output;
-  if (output.empty() && !args.print_sync) {
+  const bool makes_nothing = args.print_sync || context.print_mapping;
+  if (output.empty() && !makes_nothing) {
     throw std::invalid_argument("no output: give one with -o");
   }
-  if (video_folder && !args.print_sync && !is_folder_output(output)) {
+  if (video_folder && !makes_nothing && !is_folder_output(output)) {
     throw std::invalid_argument("--onto " + args.video +
                                 ": a folder of videos makes one output each: give -o a folder, "
                                 "such as out/");
   }
-  if (video_folder || args.print_sync) {
+  if (video_folder || makes_nothing) {
     // The outputs are named after the videos, or none is made.
   } else if (output == "-" || output.find('%') != std::string::npos || output.back() == '/' ||
              output.back() == '\\' ||

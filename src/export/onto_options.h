@@ -39,6 +39,7 @@ struct OntoContext {
   const std::vector<std::string>& inputs;
   const std::string& output;
   std::optional<int> crf;
+  bool print_mapping = false;  // the mappings shown and nothing made
 };
 
 // The settings of --onto, or nothing without it. Raises

@@ -328,7 +328,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     }
     o.timing = timing == "log" ? Timing::log : Timing::uniform;
     o.interpolation = interpolation == "linear" ? Interpolation::linear : Interpolation::none;
-    o.onto = read_onto_options(app, onto_args, {o.inputs, o.output, o.crf});
+    o.onto = read_onto_options(app, onto_args, {o.inputs, o.output, o.crf, o.print_mapping});
     if (o.onto && app.count("--background") == 0) {
       background = "transparent";  // the knobs alone over the video
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -241,30 +242,94 @@ TEST(FrameMotion, LeavesDarkUniformAndBlurredPicturesUnmeasured) {
                   .measured);
 }
 
+// One flight filmed at a size; the file is gone with the value.
+struct FilmedFlight {
+  std::filesystem::path file;
+  explicit FilmedFlight(int width, int height) {
+    file = std::filesystem::temp_directory_path() /
+           ("davrinex-motion-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+            std::to_string(::getpid()) + ".mp4");
+    testing::FlightRecipe recipe;
+    recipe.sticks = testing::random_sticks(20, 5);
+    recipe.width = width;
+    recipe.height = height;
+    recipe.fps = 30;
+    recipe.seconds = 8;  // more than one chunk of frames
+    recipe.offset_s = 2;
+    recipe.rate = 1;
+    testing::render_flight(file, recipe);
+  }
+  ~FilmedFlight() { std::filesystem::remove(file); }
+  FilmedFlight(const FilmedFlight&) = delete;
+  FilmedFlight& operator=(const FilmedFlight&) = delete;
+};
+
+std::size_t measured_count(const CameraMotion& motion) {
+  return static_cast<std::size_t>(std::count_if(motion.frames.begin(), motion.frames.end(),
+                                                [](const FrameMotion& f) { return f.measured; }));
+}
+
 TEST(MeasureCameraMotion, GivesEveryFrameOfASmallVideoItsMotion) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() /
-      ("davrinex-motion-small-" + std::to_string(::getpid()) + ".mp4");
-  testing::FlightRecipe recipe;
-  recipe.sticks = testing::random_sticks(20, 5);
-  recipe.width = 320;
-  recipe.height = 180;
-  recipe.fps = 30;
-  recipe.seconds = 8;  // more than one chunk of frames
-  recipe.offset_s = 2;
-  recipe.rate = 1;
-  testing::render_flight(file, recipe);
-  const CameraMotion motion = measure_camera_motion(file.string());
-  std::filesystem::remove(file);
+  const FilmedFlight flight(320, 180);
+  const CameraMotion motion = measure_camera_motion(flight.file.string());
   ASSERT_EQ(motion.frames.size(), 240U);
   EXPECT_FALSE(motion.frames[0].measured);
   EXPECT_NEAR(motion.frame_s, 1.0 / 30, 1e-9);
-  std::size_t measured = 0;
-  for (const FrameMotion& f : motion.frames) {
-    measured += f.measured ? 1 : 0;
-  }
-  EXPECT_GE(measured, 230U);
+  EXPECT_GE(measured_count(motion), 230U);
 }
+
+// How much larger y is than x where valid, by least squares through 0.
+double gain_of(const std::vector<double>& x, const std::vector<bool>& valid,
+               const std::vector<double>& y) {
+  double xy = 0;
+  double xx = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (valid[i]) {
+      xy += x[i] * y[i];
+      xx += x[i] * x[i];
+    }
+  }
+  return xy / xx;
+}
+
+// Larger videos are made small before measuring: halved (cutting a last
+// odd row or column), then brought to the measuring size. The motion they
+// give is the small video's.
+class MeasureLargerVideo : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(MeasureLargerVideo, GivesTheMotionOfTheSameFlightFilmedSmall) {
+  static const CameraMotion small = [] {
+    const FilmedFlight flight(320, 180);
+    return measure_camera_motion(flight.file.string());
+  }();
+  const FilmedFlight flight(GetParam().first, GetParam().second);
+  const CameraMotion large = measure_camera_motion(flight.file.string());
+  ASSERT_EQ(large.frames.size(), small.frames.size());
+  EXPECT_GE(measured_count(large), 230U);
+  std::vector<bool> both;
+  std::vector<double> turn[2];
+  std::vector<double> across[2];
+  std::vector<double> up[2];
+  for (std::size_t i = 0; i < large.frames.size(); ++i) {
+    both.push_back(large.frames[i].measured && small.frames[i].measured);
+    for (int k = 0; k < 2; ++k) {
+      const FrameMotion& f = (k == 0 ? small : large).frames[i];
+      turn[k].push_back(f.turn);
+      across[k].push_back(f.across);
+      up[k].push_back(f.up);
+    }
+  }
+  for (const auto* series : {turn, across, up}) {
+    EXPECT_GT(correlation_at(series[0], both, series[1], 0, 100), 0.99);
+    EXPECT_NEAR(gain_of(series[0], both, series[1]), 1, 0.02);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MeasureLargerVideo,
+                         ::testing::Values(std::pair{1280, 720},  // halved twice, exactly
+                                           std::pair{1288,
+                                                     726},  // an odd row cut, then made 320 x 180
+                                           std::pair{960, 720}));  // 4:3, made 320 x 240
 
 TEST(MeasureCameraMotion, RefusesWhatIsNoVideo) {
   EXPECT_THROW(measure_camera_motion("/nonexistent/dvr.mp4"), VideoInputError);

@@ -378,6 +378,18 @@ TEST_F(OntoTest, UsageErrorsOfTheOptions) {
   }
 }
 
+// Showing the mapping makes nothing, with or without a video to go onto.
+TEST_F(OntoTest, PrintMappingNeedsNoOutput) {
+  make_video("dvr.mp4");
+  for (const char* video : {"dvr.mp4", "."}) {
+    const Outcome r = run(std::string("short.csv --onto ") + video + " --print-mapping" + kMapping);
+    EXPECT_EQ(r.status, 0) << video << "\n" << r.err;
+    const std::string out = read_text(dir_ / "out.txt");
+    EXPECT_THAT(out, HasSubstr("roll")) << video;
+    EXPECT_THAT(out, HasSubstr("\"Roll\"")) << video;
+  }
+}
+
 TEST_F(OntoTest, BadVideosAreNamedWithStatusTwoAndLeaveNothing) {
   std::ofstream(dir_ / "notes.mp4") << "not a video at all\n";
   VideoRecipe audio_only;
