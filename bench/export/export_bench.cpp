@@ -44,9 +44,13 @@ double seconds_since(Clock::time_point start) {
 // The environment of every run: a settings store of its own.
 std::string g_environment;
 
+// The log's first four columns, one to each axis, as the baselines take
+// them (an empty store would give every axis the first).
+constexpr const char* kMapping = " --roll 0 --nick 1 --yaw 2 --gas 3 ";
+
 // Runs the program (shell words) and gives its wall time.
 double run_program(const std::string& args) {
-  const std::string command = g_environment + "'" + DAVRINEX_EXPORT_EXE + "' " + args;
+  const std::string command = g_environment + "'" + DAVRINEX_EXPORT_EXE + "'" + kMapping + args;
   const auto start = Clock::now();
   const int status = std::system(command.c_str());
   const double seconds = seconds_since(start);

@@ -2,7 +2,8 @@
 # What davrinex-export's work costs beside its encoder's, counted in
 # instructions (callgrind), which unlike wall times do not move with what
 # else the machine runs. Each case runs twice, over 60 and over 120 frames
-# of the log (from its 60th second, 60 fps, every frame different with
+# of the log (its first four columns to roll, nick, yaw and gas; from its
+# 60th second, 60 fps, every frame different with
 # --interpolate linear); per frame = (120-frame run - 60-frame run) / 60,
 # so that starting up, opening the encoder and the first frames drop out.
 #
@@ -85,6 +86,7 @@ for c in "${cases[@]}"; do
     # shellcheck disable=SC2086  # the case's words
     valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$out/cg.%p" \
       "$exe" "$log" -o "$target" --fps 60 --interpolate linear -q \
+      --roll 0 --nick 1 --yaw 2 --gas 3 \
       --from 60 --to $((60 + frames / 60)) $args > "$out/valgrind.log" 2>&1 ||
       { cat "$out/valgrind.log" >&2; exit 1; }
     read -r whole encoder < <(counts "$out"/cg.*)
