@@ -25,16 +25,12 @@ OntoRun run_onto_pipe(const OntoSettings& onto, const LogTrack& log, int scale, 
                       const fs::path& output, Overwrite overwrite, const Bitmap& picture,
                       Progress& progress, const std::string& label, const std::atomic<bool>& stop,
                       const OntoPipe& pipe) {
-  OntoRun run;
   const auto fail = [&](OntoFailure failure, const std::string& name, const std::string& message,
                         const std::string& details) {
     progress.abandon();
-    run.failure = failure;
-    run.failed_name = name;
-    run.message = message;
-    run.details = details;
-    return run;
+    return failed_run(failure, name, message, details);
   };
+  OntoRun run;
   std::optional<ProbedVideo> video;
   try {
     platform::PipedProgram probe(pipe.ffmpeg, command_of(pipe.ffmpeg, probe_arguments(onto.video)),

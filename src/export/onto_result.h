@@ -41,4 +41,15 @@ struct OntoRun {
   OntoOutcome outcome;
 };
 
+// A composite that failed, for the message about `name`.
+inline OntoRun failed_run(OntoFailure failure, const std::string& name, const std::string& message,
+                          const std::string& details = "") {
+  OntoRun run;
+  run.failure = failure;
+  run.failed_name = name;
+  run.message = message;
+  run.details = details;
+  return run;
+}
+
 }  // namespace davrinex::exporter

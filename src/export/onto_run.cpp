@@ -37,14 +37,11 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
 OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, const Look& look,
                  const fs::path& output, Overwrite overwrite, const Bitmap& picture,
                  Progress& progress, const std::string& label, const std::atomic<bool>& stop) {
-  OntoRun run;
   const auto fail = [&](OntoFailure failure, const std::string& name, const std::string& message) {
     progress.abandon();
-    run.failure = failure;
-    run.failed_name = name;
-    run.message = message;
-    return run;
+    return failed_run(failure, name, message);
   };
+  OntoRun run;
   std::optional<VideoSource> source;
   try {
     source.emplace(onto.video);

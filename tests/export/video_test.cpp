@@ -170,6 +170,13 @@ SampleDescription sample_description(const fs::path& file) {
   return {bytes.substr(entry + 4, 4), byte(entry + 82) << 8 | byte(entry + 83)};
 }
 
+// A video of the log at six frames a record, to see its repeats.
+struct RepeatCase {
+  std::string file;
+  std::optional<std::string> codec;
+  Background background;
+};
+
 class VideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -181,6 +188,18 @@ class VideoTest : public ::testing::Test {
     std::ofstream(dir_ / "log.csv", std::ios::binary) << kLog;
   }
   void TearDown() override { fs::remove_all(dir_); }
+
+  // The options of a case of repeated frames, at `jobs` threads.
+  Options repeating(const RepeatCase& c, int jobs) const {
+    Options options;
+    options.output = (dir_ / c.file).string();
+    options.force = true;
+    options.fps = 60;  // six frames a record
+    options.codec = c.codec;
+    options.background = c.background;
+    options.jobs = jobs;
+    return options;
+  }
 
   // Renders the log as the options say; standard error must hold `err`
   // alone (nothing, unless a case expects a warning).
@@ -552,26 +571,15 @@ TEST_F(VideoTest, AFractionalRateIsWrittenExactly) {
 // Encoders that code each frame alone write a repeated frame as the packet
 // before once more, at its own time, and it decodes as the frame it repeats.
 TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
-  struct Case {
-    std::string file;
-    std::optional<std::string> codec;
-    Background background;
-  };
-  const Case cases[] = {
+  const RepeatCase cases[] = {
       {"a.mov", {}, {}},                                                       // ProRes 4444
       {"b.mov", std::string("prores_ks"), {BackgroundKind::transparent, {}}},  // with alpha
       {"c.mkv", {}, {}},                                                       // FFV1
       {"d.mov", std::string("png"), {BackgroundKind::transparent, {}}},
   };
-  for (const Case& c : cases) {
+  for (const RepeatCase& c : cases) {
     for (const int jobs : {1, 4}) {
-      Options options;
-      options.output = (dir_ / c.file).string();
-      options.force = true;
-      options.fps = 60;  // six frames a record
-      options.codec = c.codec;
-      options.background = c.background;
-      options.jobs = jobs;
+      const Options options = repeating(c, jobs);
       const bool prores_alpha = c.codec == "prores_ks";
       ASSERT_EQ(render(options, prores_alpha ? prores_alpha_warning() : ""), 0) << c.file;
       const std::vector<Packet> packets =
@@ -671,26 +679,15 @@ TEST(Vp9Frames, AShowExistingFrameNamesItsSlot) {
 // before again from the decoder's reference slot: every repeat decodes as
 // the frame it repeats, through FFmpeg's decoder and libvpx's, alpha too.
 TEST_F(VideoTest, Vp9RepeatsShowThePictureBeforeFromItsSlot) {
-  struct Case {
-    std::string file;
-    std::optional<std::string> codec;
-    Background background;
-  };
-  const Case cases[] = {
+  const RepeatCase cases[] = {
       {"a.webm", {}, {}},
       {"b.webm", {}, {BackgroundKind::transparent, {}}},
       {"c.mkv", std::string("libvpx-vp9"), {}},
   };
-  for (const Case& c : cases) {
+  for (const RepeatCase& c : cases) {
     const bool alpha = c.background.kind == BackgroundKind::transparent;
     for (const int jobs : {1, 4}) {
-      Options options;
-      options.output = (dir_ / c.file).string();
-      options.force = true;
-      options.fps = 60;  // six frames a record
-      options.codec = c.codec;
-      options.background = c.background;
-      options.jobs = jobs;
+      const Options options = repeating(c, jobs);
       ASSERT_EQ(render(options), 0) << c.file;
       const std::vector<Packet> packets =
           read_packets(options.output, static_cast<int>(options.fps.num));
