@@ -30,7 +30,8 @@ constexpr std::size_t kChunkFrames = 96;
 // point's cost grows with the window's area: 11 x 11 costs half of
 // 15 x 15, and the offsets found moved by about a millisecond; 5 steps
 // a level found the same offsets as 10. Three levels above the picture
-// follow points some 40 pixels of 320 a frame (a fast flip).
+// let the window's reach (5 pixels at an eighth of the size) take in a
+// point that moved up to some 40 pixels of 320 in a frame, as in a flip.
 constexpr int kCorners = 120;
 constexpr int kRefreshBelow = 60;
 constexpr int kTrackWindow = 11;
