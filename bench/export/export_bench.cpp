@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "assets.h"
-#include "export/frame_drawer.h"
-#include "export/overlay.h"
-#include "export/png_image.h"
-#include "export/sampling.h"
-#include "export/timeline.h"
-#include "export/video_encoder.h"
+#include "export/log/sampling.h"
+#include "export/log/timeline.h"
+#include "export/look/frame_drawer.h"
+#include "export/look/window_look.h"
+#include "export/output/png_image.h"
+#include "export/video/encoder.h"
 #include "platform/input_file.h"
 #include "presentation/bmp.h"
 #include "stick_log/load_log.h"
@@ -218,8 +218,8 @@ int main(int argc, char** argv) {
     std::printf("\n4. --style sticks --width 1920 --trail 0.3 --interpolate linear, %lld frames\n",
                 static_cast<long long>(frames));
     for (const char* background : {"transparent", "picture"}) {
-      const double s = run_program("'" + log + "' -o - --jobs 1 --background " + background +
-                                   look + " > /dev/null");
+      const double s = run_program("'" + log + "' -o - --jobs 1 --background " + background + look +
+                                   " > /dev/null");
       std::printf(
           "   raw, --jobs 1, %-11s  baseline: real time %7.2f s;  davrinex-export %7.2f s"
           "  = %.2fx (%.0f fps)\n",
@@ -256,9 +256,9 @@ int main(int argc, char** argv) {
         std::abort();
       }
     });
-    const double one_png = run_program("'" + log + "' -o '" + (work / "png").string() +
-                                       "/f_%05d.png' --background transparent --to 30 --jobs 1" +
-                                       look);
+    const double one_png =
+        run_program("'" + log + "' -o '" + (work / "png").string() +
+                    "/f_%05d.png' --background transparent --to 30 --jobs 1" + look);
     fs::remove_all(work / "png");
     std::printf(
         "   PNG, --jobs 1, %lld frames  baseline: libspng %7.2f s;  davrinex-export %7.2f s"

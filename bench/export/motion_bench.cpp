@@ -23,9 +23,10 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "export/camera_motion.h"
-#include "export/motion_fit.h"
-#include "export/video_source.h"
+#include "export/run/motion_run.h"
+#include "export/sync/motion/camera_motion.h"
+#include "export/sync/motion/motion_fit.h"
+#include "export/video/source.h"
 #include "motion_fixture.h"
 
 namespace {

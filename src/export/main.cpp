@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "assets.h"
-#include "export/export_run.h"
-#include "export/options.h"
+#include "export/cli/command_line.h"
+#include "export/core/errors.h"
+#include "export/run/export_run.h"
 #include "platform/output_file.h"
 #include "platform/regional.h"
 #include "presentation/bmp.h"

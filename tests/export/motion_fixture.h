@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "export/motion_fit.h"
+#include "export/sync/motion/motion_fit.h"
 
 namespace davrinex::exporter::testing {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "export/overlay.h"
+#include "export/look/window_look.h"
 
 namespace davrinex::exporter {
 

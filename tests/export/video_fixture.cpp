@@ -13,7 +13,7 @@ extern "C" {
 #include <cstring>
 #include <numbers>
 
-#include "export/video_source.h"
+#include "export/video/source.h"
 
 namespace davrinex::exporter::testing {
 namespace {

@@ -19,20 +19,32 @@ namespace fs = std::filesystem;
 enum class SystemHeader {
   standard,  // the C++ standard library, or the compiler's own headers
   qt,        // the Qt toolkit
-  library,   // the exporter's libraries: FFmpeg, libspng, zlib, CLI11, cairo, date, OpenCV
-  os,        // an operating system's headers (POSIX, Windows, X11)
+  // The exporter's libraries, each on its own: a folder of the exporter
+  // names the ones it may use.
+  ffmpeg,  // FFmpeg's libraries: libavformat, libavcodec, libavutil, libswscale
+  spng,    // libspng
+  zlib,
+  cli11,
+  cairo,
+  date,  // Howard Hinnant's date library and its zones
+  opencv,
+  os,  // an operating system's headers (POSIX, Windows, X11)
 };
 
 SystemHeader kind_of(std::string_view header) {
   if (!header.empty() && header[0] == 'Q') {
     return SystemHeader::qt;
   }
-  static constexpr std::string_view kLibraries[] = {
-      "libavcodec/", "libavformat/", "libavutil/", "libswscale/", "spng.h",
-      "zlib.h",      "CLI/",         "cairo.h",    "date/",       "opencv2/"};
-  if (std::any_of(std::begin(kLibraries), std::end(kLibraries),
-                  [&](std::string_view prefix) { return header.starts_with(prefix); })) {
-    return SystemHeader::library;
+  static const std::pair<std::string_view, SystemHeader> kLibraries[] = {
+      {"libavcodec/", SystemHeader::ffmpeg}, {"libavformat/", SystemHeader::ffmpeg},
+      {"libavutil/", SystemHeader::ffmpeg},  {"libswscale/", SystemHeader::ffmpeg},
+      {"spng.h", SystemHeader::spng},        {"zlib.h", SystemHeader::zlib},
+      {"CLI/", SystemHeader::cli11},         {"cairo.h", SystemHeader::cairo},
+      {"date/", SystemHeader::date},         {"opencv2/", SystemHeader::opencv}};
+  for (const auto& [prefix, kind] : kLibraries) {
+    if (header.starts_with(prefix)) {
+      return kind;
+    }
   }
   // The compiler's vector intrinsics and its demangler.
   static constexpr std::string_view kCompiler[] = {"emmintrin.h", "cxxabi.h"};
@@ -54,8 +66,11 @@ using enum SystemHeader;
 // ours, the control layer knows the presentation only, the bindings know
 // the layer, and only the bindings and the platform know a toolkit or an
 // operating system. The exporter is a front end beside the window: it uses
-// the libraries below the control layer and its own libraries. The entry
-// points, each its binding's main.cpp, tie everything together.
+// the libraries below the control layer, and its own folders each use only
+// the folders below them (lowest first: core, log, video, look, the sync's
+// clock and motion, ffmpeg_exe, composite, output, cli, run, then main.cpp)
+// and the third-party libraries named for them. The entry points, each its
+// binding's main.cpp, tie everything together.
 const std::vector<Rule>& house_rules() {
   static const std::vector<Rule> rules = {
       {"stick_log/", {"stick_log/"}, {standard}},
@@ -76,12 +91,49 @@ const std::vector<Rule>& house_rules() {
        {"win32/", "ui/", "presentation/", "platform/", "settings/", "stick_log/", "Unit1.h"},
        {standard, os}},
       {"win32/", {"win32/", "ui/", "presentation/"}, {standard, os}},
-      // davrinex-export: a front end over the same libraries, with the
-      // PNG, FFmpeg and command-line libraries beside them; the operating
-      // system is reached through the platform.
-      {"export/",
-       {"export/", "stick_log/", "presentation/", "artwork/", "settings/", "platform/", "assets.h"},
-       {standard, library}},
+      // davrinex-export, lowest first. The vocabulary every part shares.
+      {"export/core/", {"export/core/", "presentation/", "stick_log/", "platform/"}, {standard}},
+      // One log read, mapped and placed in time.
+      {"export/log/",
+       {"export/log/", "export/core/", "stick_log/", "settings/", "platform/"},
+       {standard}},
+      // Video files: the only folder that opens one.
+      {"export/video/", {"export/video/", "export/core/"}, {standard, ffmpeg}},
+      // Drawing an overlay.
+      {"export/look/",
+       {"export/look/", "export/log/", "export/core/", "presentation/", "artwork/"},
+       {standard, cairo}},
+      // The clocks: plain values, a video's tags among them, no file read.
+      {"export/sync/clock/",
+       {"export/sync/clock/", "export/video/tags.h", "export/core/", "stick_log/"},
+       {standard, date}},
+      // The motion, measured from the frames it is fed.
+      {"export/sync/motion/", {"export/sync/motion/", "export/core/"}, {standard, ffmpeg, opencv}},
+      // FFmpeg's program: its arguments and its words, no FFmpeg library.
+      {"export/ffmpeg_exe/",
+       {"export/ffmpeg_exe/", "export/video/kinds.h", "export/core/"},
+       {standard}},
+      {"export/composite/",
+       {"export/composite/", "export/ffmpeg_exe/", "export/look/", "export/video/", "export/log/",
+        "export/core/", "presentation/", "platform/"},
+       {standard, ffmpeg}},
+      {"export/output/",
+       {"export/output/", "export/ffmpeg_exe/", "export/look/", "export/video/", "export/log/",
+        "export/core/", "presentation/", "platform/"},
+       {standard, spng, zlib}},
+      {"export/cli/",
+       {"export/cli/", "export/output/", "export/sync/clock/", "export/video/", "export/look/",
+        "export/log/", "export/core/", "stick_log/"},
+       {standard, cli11}},
+      {"export/run/",
+       {"export/run/", "export/output/", "export/composite/", "export/sync/", "export/video/",
+        "export/look/", "export/log/", "export/core/", "presentation/", "settings/", "stick_log/",
+        "platform/"},
+       {standard}},
+      // The executable: the process wired to the runs.
+      {"export/main.cpp",
+       {"export/run/", "export/cli/", "export/core/", "presentation/", "platform/", "assets.h"},
+       {standard}},
       {"Unit1.",
        {"Unit1.h", "ui/", "settings/", "stick_log/", "presentation/", "platform/", "assets.h"},
        {standard}},
@@ -160,51 +212,79 @@ TEST_P(Allowed, FollowsTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, Allowed,
-    testing::Values(Case{"stick_log/load_log.cpp", "stick_log/log_store.h", true, true},
-                    Case{"stick_log/load_log.cpp", "platform/input_file.h", true, false},
-                    Case{"stick_log/load_log.cpp", "unistd.h", false, false},
-                    Case{"stick_log/load_log.cpp", "emmintrin.h", false, true},
-                    Case{"presentation/raster.cpp", "ui/controls.h", true, false},
-                    Case{"ui/controls.cpp", "QWidget", false, false},
-                    Case{"ui/controls.cpp", "windows.h", false, false},
-                    Case{"ui/controls.cpp", "presentation/bitmap.h", true, true},
-                    Case{"settings/mapping.cpp", "windows.h", false, false},
-                    Case{"settings/mapping.cpp", "ui/controls.h", true, false},
-                    Case{"settings/reg_file.cpp", "iconv.h", false, false},
-                    Case{"platform/file_registry.cpp", "settings/reg_file.h", true, true},
-                    Case{"platform/file_registry.cpp", "unistd.h", false, true},
-                    Case{"platform/regional_posix.cpp", "presentation/time_text.h", true, false},
-                    Case{"qt/form_window.cpp", "win32/form_window.h", true, false},
-                    Case{"qt/form_window.cpp", "QWidget", false, true},
-                    Case{"win32/form_window.cpp", "qt/cp1250.h", true, false},
-                    Case{"win32/form_window.cpp", "Unit1.h", true, false},
-                    Case{"win32/main.cpp", "Unit1.h", true, true},
-                    Case{"Unit1.cpp", "qt/open_file.h", true, false},
-                    Case{"Unit1.cpp", "QString", false, false},
-                    Case{"qt/main.cpp", "qt/form_window.h", true, true},
-                    Case{"qt/main.cpp", "Unit1.h", true, true},
-                    Case{"qt/form_window.cpp", "Unit1.h", true, false},
-                    Case{"export/export_run.cpp", "ui/controls.h", true, false},
-                    Case{"export/export_run.cpp", "presentation/error_box_text.h", true, true},
-                    Case{"export/main.cpp", "unistd.h", false, false},
-                    Case{"export/main.cpp", "io.h", false, false},
-                    Case{"export/main.cpp", "platform/output_file.h", true, true},
-                    Case{"export/video_encoder.cpp", "libavcodec/avcodec.h", false, true},
-                    Case{"export/png_image_zlib.cpp", "zlib.h", false, true},
-                    Case{"export/options.cpp", "CLI/CLI.hpp", false, true},
-                    Case{"export/sticks_style.cpp", "cairo.h", false, true},
-                    Case{"export/log_clock.cpp", "date/tz.h", false, true},
-                    Case{"export/camera_motion.cpp", "opencv2/video/tracking.hpp", false, true},
-                    Case{"ui/controls.cpp", "date/tz.h", false, false},
-                    Case{"export/frame_drawer.cpp", "artwork/transmitter.h", true, true},
-                    Case{"artwork/transmitter.cpp", "presentation/bitmap.h", true, true},
-                    Case{"artwork/transmitter.cpp", "export/values.h", true, false},
-                    Case{"presentation/stick_view.cpp", "artwork/canvas.h", true, false},
-                    Case{"ui/controls.cpp", "cairo.h", false, false},
-                    Case{"platform/output_file_posix.cpp", "unistd.h", false, true},
-                    Case{"ui/controls.cpp", "zlib.h", false, false},
-                    Case{"qt/form_window.cpp", "libavcodec/avcodec.h", false, false},
-                    Case{"unknown/file.cpp", "string", false, false}));
+    testing::Values(
+        Case{"stick_log/load_log.cpp", "stick_log/log_store.h", true, true},
+        Case{"stick_log/load_log.cpp", "platform/input_file.h", true, false},
+        Case{"stick_log/load_log.cpp", "unistd.h", false, false},
+        Case{"stick_log/load_log.cpp", "emmintrin.h", false, true},
+        Case{"presentation/raster.cpp", "ui/controls.h", true, false},
+        Case{"ui/controls.cpp", "QWidget", false, false},
+        Case{"ui/controls.cpp", "windows.h", false, false},
+        Case{"ui/controls.cpp", "presentation/bitmap.h", true, true},
+        Case{"settings/mapping.cpp", "windows.h", false, false},
+        Case{"settings/mapping.cpp", "ui/controls.h", true, false},
+        Case{"settings/reg_file.cpp", "iconv.h", false, false},
+        Case{"platform/file_registry.cpp", "settings/reg_file.h", true, true},
+        Case{"platform/file_registry.cpp", "unistd.h", false, true},
+        Case{"platform/regional_posix.cpp", "presentation/time_text.h", true, false},
+        Case{"qt/form_window.cpp", "win32/form_window.h", true, false},
+        Case{"qt/form_window.cpp", "QWidget", false, true},
+        Case{"win32/form_window.cpp", "qt/cp1250.h", true, false},
+        Case{"win32/form_window.cpp", "Unit1.h", true, false},
+        Case{"win32/main.cpp", "Unit1.h", true, true},
+        Case{"Unit1.cpp", "qt/open_file.h", true, false},
+        Case{"Unit1.cpp", "QString", false, false},
+        Case{"qt/main.cpp", "qt/form_window.h", true, true},
+        Case{"qt/main.cpp", "Unit1.h", true, true},
+        Case{"qt/form_window.cpp", "Unit1.h", true, false},
+        Case{"export/run/export_run.cpp", "ui/controls.h", true, false},
+        Case{"export/run/teller.cpp", "presentation/error_box_text.h", true, true},
+        Case{"export/main.cpp", "unistd.h", false, false},
+        Case{"export/main.cpp", "io.h", false, false},
+        Case{"export/main.cpp", "platform/output_file.h", true, true},
+        Case{"export/video/encoder.cpp", "libavcodec/avcodec.h", false, true},
+        Case{"export/output/png_image_zlib.cpp", "zlib.h", false, true},
+        Case{"export/cli/command_line.cpp", "CLI/CLI.hpp", false, true},
+        Case{"export/look/sticks_style.cpp", "cairo.h", false, true},
+        Case{"export/sync/clock/log_clock.cpp", "date/tz.h", false, true},
+        Case{"export/sync/motion/camera_motion.cpp", "opencv2/video/tracking.hpp", false, true},
+        // Each folder of the exporter uses its own libraries alone.
+        Case{"export/cli/onto_options.cpp", "libavformat/avformat.h", false, false},
+        Case{"export/run/sync_run.cpp", "libavformat/avformat.h", false, false},
+        Case{"export/look/trail.cpp", "libavutil/frame.h", false, false},
+        Case{"export/composite/compose.cpp", "cairo.h", false, false},
+        Case{"export/core/progress.cpp", "CLI/CLI.hpp", false, false},
+        Case{"export/sync/clock/video_clock.cpp", "libavformat/avformat.h", false, false},
+        Case{"export/ffmpeg_exe/onto_ffmpeg.cpp", "libavutil/frame.h", false, false},
+        Case{"export/output/outputs.cpp", "opencv2/core.hpp", false, false},
+        // And no folder includes one above it.
+        Case{"export/core/frame.h", "export/look/window_look.h", true, false},
+        Case{"export/log/log_plan.h", "export/output/output_plan.h", true, false},
+        Case{"export/look/trail.h", "export/log/log_plan.h", true, true},
+        Case{"export/video/source.h", "export/look/window_look.h", true, false},
+        Case{"export/sync/clock/video_clock.h", "export/video/tags.h", true, true},
+        Case{"export/sync/clock/video_clock.cpp", "export/video/source.h", true, false},
+        Case{"export/sync/motion/camera_motion.cpp", "export/video/source.h", true, false},
+        Case{"export/sync/motion/motion_fit.h", "export/run/environment.h", true, false},
+        Case{"export/ffmpeg_exe/ffmpeg_command.h", "export/video/kinds.h", true, true},
+        Case{"export/ffmpeg_exe/onto_ffmpeg.h", "export/composite/onto_result.h", true, false},
+        Case{"export/output/outputs.cpp", "export/composite/compose.h", true, false},
+        Case{"export/composite/onto_run.h", "export/output/outputs.h", true, false},
+        Case{"export/cli/command_line.cpp", "export/run/export_run.h", true, false},
+        Case{"export/run/sync_run.cpp", "export/cli/command_line.h", true, false},
+        Case{"export/run/motion_run.cpp", "export/sync/motion/camera_motion.h", true, true},
+        Case{"export/main.cpp", "export/video/source.h", true, false},
+        Case{"export/flat_file.cpp", "export/core/options.h", true, false},
+        Case{"ui/controls.cpp", "date/tz.h", false, false},
+        Case{"export/look/frame_drawer.cpp", "artwork/transmitter.h", true, true},
+        Case{"artwork/transmitter.cpp", "presentation/bitmap.h", true, true},
+        Case{"artwork/transmitter.cpp", "export/core/options.h", true, false},
+        Case{"presentation/stick_view.cpp", "artwork/canvas.h", true, false},
+        Case{"ui/controls.cpp", "cairo.h", false, false},
+        Case{"platform/output_file_posix.cpp", "unistd.h", false, true},
+        Case{"ui/controls.cpp", "zlib.h", false, false},
+        Case{"qt/form_window.cpp", "libavcodec/avcodec.h", false, false},
+        Case{"unknown/file.cpp", "string", false, false}));
 
 TEST(Layers, EveryIncludeOfTheSourceTreeIsAllowed) {
   const fs::path root = DAVRINEX_SOURCE_DIR;

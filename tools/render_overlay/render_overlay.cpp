@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assets.h"
-#include "export/overlay.h"
+#include "export/look/window_look.h"
 #include "lib_draw/png.h"
 #include "presentation/bmp.h"
 

@@ -1,0 +1,129 @@
+#include "export/run/motion_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "export/log/log_plan.h"
+#include "export/log/mapping_steps.h"
+#include "export/log/sampling.h"
+#include "export/run/log_runs.h"
+#include "export/run/teller.h"
+#include "export/sync/clock/subtitle_clock.h"
+#include "export/sync/motion/camera_motion.h"
+#include "export/video/source.h"
+#include "stick_log/line_store.h"
+
+namespace davrinex::exporter {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kStickStepS = 0.01;
+
+std::string fixed(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+}  // namespace
+
+StickTrack stick_track(const LogTrack& track) {
+  StickTrack sticks;
+  sticks.step_s = kStickStepS;
+  if (track.records.empty()) {
+    return sticks;
+  }
+  const double end_ms = static_cast<double>(track.timeline.record_ms(track.records.size() - 1));
+  for (double ms = 0; ms <= end_ms; ms += kStickStepS * 1000) {
+    const StickSample sample =
+        sample_at(track.records, track.timeline.position_at(ms), Interpolation::linear);
+    sticks.values.push_back({sample[0] / 110.0, sample[1] / 110.0, sample[2] / 110.0});
+  }
+  return sticks;
+}
+
+CameraMotion measure_camera_motion(const std::string& path) {
+  VideoSource source(path);
+  MotionMeter meter(source.video().frame_rate);
+  decode_frames(source, [&](const AVFrame& frame) { meter.add(frame); });
+  return meter.finish();
+}
+
+MotionSync sync_by_motion(const std::string& video, const LogTrack& track,
+                          std::optional<double> clock_offset_s, double search_s) {
+  const CameraMotion motion = measure_camera_motion(video);
+  const StickTrack sticks = stick_track(track);
+  const double video_s = static_cast<double>(motion.frames.size()) * motion.frame_s;
+  const SearchRange search =
+      clock_offset_s ? SearchRange{*clock_offset_s - search_s, *clock_offset_s + search_s}
+                     : SearchRange{-video_s / 2, sticks.duration_s() - video_s / 2};
+  return fit_motion(motion, sticks, search);
+}
+
+std::string motion_text(const MotionSync& sync) {
+  return "offset " + fixed(sync.offset_s, 3) + " s, drift " + drift_text(sync.rate) + ", " +
+         mode_name(sync.mode) + " mode, confidence " + fixed(sync.confidence, 2) + " (at least " +
+         fixed(kConfidenceThreshold, 1) + "), " + std::to_string(sync.measured_frames) + " of " +
+         std::to_string(sync.frames) + " frames measured" +
+         (sync.windows > 0 ? ", drift fitted on " + std::to_string(sync.windows) + " windows"
+                           : ", no drift fitted");
+}
+
+std::string motion_refusal(const MotionSync& sync) {
+  std::string text = "no sync from the video's motion: " + sync.refusal;
+  if (sync.confidence > 0) {
+    text += "; the best guess is offset " + fixed(sync.offset_s, 3) + " s (" +
+            mode_name(sync.mode) + " mode)";
+  }
+  return text + "; give the log's time at the video's first frame with --offset";
+}
+
+int run_motion_synced(const Options& options, RunEnvironment& env) {
+  const OntoSettings& onto = *options.onto;
+  const Teller tell(options.quiet, env);
+  const std::vector<MappingStep> steps = mapping_steps(env.registry, options.overrides);
+  const std::string& input = options.inputs.front();
+  const auto store = std::make_unique<LineStore>();
+  const std::optional<LogPlan> plan = plan_told(
+      input, options, steps, *store, tell, onto.sync->print ? PlanNotes::kept : PlanNotes::told);
+  if (!plan) {
+    return kExitInputFailed;
+  }
+  const Job& job = *plan->job;
+  const LogTrack track{job.records, job.timeline, job.interpolation};
+  MotionSync sync;
+  try {
+    sync = sync_by_motion(onto.video, track, std::nullopt, 0);
+  } catch (const VideoInputError& failure) {
+    tell.error(onto.video, failure.what());
+    return kExitInputFailed;
+  }
+  if (onto.sync->print) {
+    env.out << one_line(onto.video) << " onto " << one_line(input)
+            << " by the motion: " << motion_text(sync) << "\n"
+            << std::flush;
+  }
+  if (!sync.confident()) {
+    tell.error(onto.video, motion_refusal(sync));
+    return kExitInputFailed;
+  }
+  if (onto.sync->print) {
+    return kExitDone;
+  }
+  if (!options.quiet) {
+    env.err << one_line(input) << ": onto " << one_line(onto.video)
+            << " by the motion: " << motion_text(sync) << "\n"
+            << std::flush;
+  }
+  OntoSettings settings = onto;
+  settings.time_map = {sync.offset_s, sync.rate};
+  Progress progress(env.err, options.quiet ? ProgressMode::quiet : env.progress);
+  return composite_told(options, env, progress, settings, track, fs::path(options.output),
+                        input + " onto " + onto.video + " -> " + options.output, "");
+}
+
+}  // namespace davrinex::exporter

@@ -1,0 +1,360 @@
+#include "export/run/sync_run.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "export/composite/onto_run.h"
+#include "export/log/log_plan.h"
+#include "export/log/mapping_steps.h"
+#include "export/look/sticks_style.h"
+#include "export/output/output_plan.h"
+#include "export/run/log_runs.h"
+#include "export/run/motion_run.h"
+#include "export/run/teller.h"
+#include "export/sync/clock/flights.h"
+#include "export/sync/clock/subtitle_clock.h"
+#include "export/sync/clock/sync_plan.h"
+#include "platform/input_file.h"
+#include "presentation/error_box_text.h"
+#include "stick_log/line_store.h"
+
+namespace davrinex::exporter {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool of_type(const fs::path& file, const std::string& type) {
+  const std::string extension = lower(file.extension().string());
+  if (type != ".video") {
+    return extension == type;
+  }
+  constexpr std::array kVideos = {".mp4", ".mov", ".m4v", ".mkv", ".avi", ".mts", ".ts"};
+  return std::find(kVideos.begin(), kVideos.end(), extension) != kVideos.end();
+}
+
+// A log read and planned, with its flights.
+struct TimedLog {
+  std::string name;
+  Job job;
+};
+
+// The flight as a log of its own: its records, at the times the log's
+// timeline gives them, from 0.
+Timeline flight_timeline(const Job& job, const Flight& flight) {
+  std::vector<std::int64_t> offsets;
+  const std::int64_t first = job.timeline.record_ms(flight.first);
+  for (std::size_t r = flight.first; r < flight.end; ++r) {
+    offsets.push_back(job.timeline.record_ms(r) - first);
+  }
+  return Timeline::at_times(std::move(offsets), job.timeline.period_ms());
+}
+
+// A subtitle file larger than this is no frame-dated one worth reading
+// (a frame's entry takes some 200 bytes: hours of video at 60 fps).
+constexpr std::size_t kMostSubtitleBytes = std::size_t{64} << 20;
+
+// The whole of a small file; raises InOutError, and std::length_error for
+// a file over `most` bytes.
+std::string read_small_file(const std::string& path, std::size_t most) {
+  const std::unique_ptr<ByteSource> source = platform::open_for_reading(path);
+  std::string text;
+  std::array<char, 65536> buffer{};
+  while (const std::size_t got = source->read(buffer)) {
+    if (text.size() + got > most) {
+      throw std::length_error("larger than " + std::to_string(most >> 20) + " MiB");
+    }
+    text.append(buffer.data(), got);
+  }
+  source->close();
+  return text;
+}
+
+// The video's clock by the frame-dated subtitle file beside it (its name
+// with .srt or .SRT), read in the log's zone: the radio and the drone
+// keep the time of the one place the pilot flies at. No fit where there
+// is no such file; a file that cannot be read or holds fewer than two
+// dated entries is left aside with a warning.
+struct SubtitleTiming {
+  std::string file;
+  std::optional<SubtitleFit> fit;
+  std::vector<std::string> warnings;
+};
+SubtitleTiming subtitle_timing(const std::string& video, const LogZone& zone) {
+  SubtitleTiming timing;
+  for (const char* type : {".srt", ".SRT"}) {
+    const fs::path file = fs::path(video).replace_extension(type);
+    std::error_code none;
+    if (fs::exists(file, none)) {
+      timing.file = file.string();
+      break;
+    }
+  }
+  if (timing.file.empty()) {
+    return timing;
+  }
+  const std::string aside = ": left aside, the video is timed by its creation time";
+  std::string text;
+  try {
+    text = read_small_file(timing.file, kMostSubtitleBytes);
+  } catch (const InOutError& failure) {
+    timing.warnings.push_back("the subtitles " + timing.file + " cannot be read (" +
+                              failure.what() + ")" + aside);
+    return timing;
+  } catch (const std::length_error& failure) {
+    timing.warnings.push_back("the subtitles " + timing.file + " are " + failure.what() + aside);
+    return timing;
+  }
+  timing.fit = fit_subtitle_clock(parse_subtitles(text), zone);
+  if (!timing.fit) {
+    timing.warnings.push_back("the subtitles " + timing.file + " hold fewer than " +
+                              std::to_string(kLeastDatedEntries) +
+                              " entries dated at different times" + aside);
+  }
+  return timing;
+}
+
+}  // namespace
+
+VideoFileClock read_video_clock(const std::string& path) {
+  try {
+    const VideoSource source(path);
+    return {source.tags(), source.video().duration_s};
+  } catch (const VideoOpenError&) {
+    throw VideoInputError("cannot be opened as a video");
+  }
+}
+
+std::vector<std::string> expand_folders(const std::vector<std::string>& inputs,
+                                        const std::string& type) {
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    std::error_code no_folder;
+    if (!fs::is_directory(input, no_folder)) {
+      files.push_back(input);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(input, no_folder)) {
+      if (entry.is_regular_file(no_folder) && of_type(entry.path(), type)) {
+        found.push_back(entry.path().string());
+      }
+    }
+    std::sort(found.begin(), found.end());
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  return files;
+}
+
+int run_synced(const Options& options, RunEnvironment& env) {
+  const OntoSettings& onto = *options.onto;
+  const SyncSettings& sync = *onto.sync;
+  const LogZone zone = *parse_log_zone(sync.log_tz);
+  int status = kExitDone;
+  const auto worst = [&](int other) { status = std::max(status, other); };
+
+  // The logs and their flights.
+  const Teller tell(options.quiet, env);
+  const std::vector<MappingStep> steps = mapping_steps(env.registry, options.overrides);
+  const auto store = std::make_unique<LineStore>();
+  std::vector<TimedLog> logs;
+  std::vector<NamedFlight> flights;
+  for (const std::string& input : expand_folders(options.inputs, ".csv")) {
+    std::optional<LogPlan> plan = plan_told(input, options, steps, *store, tell,
+                                            sync.print ? PlanNotes::kept : PlanNotes::told);
+    if (!plan) {
+      worst(kExitInputFailed);
+      continue;
+    }
+    const std::size_t records = plan->job->records.size();
+    const LogClockInput clock{read_dates(*store, records), read_time_stamps(*store, records),
+                              name_anchor(fs::path(input).filename().string())};
+    const FlightsOrNot split = split_flights(clock, zone, sync.flight_gap_ms);
+    if (split.none) {
+      tell.error(input, "no clock to pair it by: " + split.none->reason);
+      worst(kExitInputFailed);
+      continue;
+    }
+    const bool dated = std::any_of(clock.dates.begin(), clock.dates.end(),
+                                   [](const auto& d) { return d.has_value(); });
+    const std::string clock_text =
+        std::string(dated ? "Date and Time" : "name and Time") + ", " + zone_text(zone);
+    for (std::size_t f = 0; f < split.flights.size(); ++f) {
+      flights.push_back({flight_name(input, f), logs.size(), split.flights[f], clock_text});
+    }
+    logs.push_back({input, std::move(*plan->job)});
+  }
+
+  // The videos on their clocks.
+  std::vector<VideoSpan> videos;
+  for (const std::string& path : expand_folders({onto.video}, ".video")) {
+    VideoFileClock file;
+    try {
+      file = read_video_clock(path);
+    } catch (const VideoInputError& failure) {
+      tell.error(path, failure.what());
+      worst(kExitInputFailed);
+      continue;
+    }
+    const VideoClock clock = choose_video_clock(clock_readings(file.tags));
+    VideoSpan video;
+    video.name = path;
+    video.duration_ms = static_cast<std::int64_t>(file.duration_s * 1000 + 0.5);
+    // Subtitles that date the frames win over the creation time.
+    const SubtitleTiming subtitles = subtitle_timing(path, zone);
+    video.warnings = subtitles.warnings;
+    if (subtitles.fit) {
+      const SubtitleFit& fit = *subtitles.fit;
+      video.start = static_cast<UtcMs>(std::llround(fit.start_utc_ms));
+      video.rate = fit.rate;
+      video.clock = "subtitles " + subtitles.file + " (" + std::to_string(fit.entries) +
+                    " dated entries, drift " + drift_text(fit.rate) + ")";
+      if (const std::optional<std::string> problem = untrusted_fit(fit, subtitles.file)) {
+        video.problem = *problem;
+      }
+      videos.push_back(video);
+      continue;
+    }
+    video.warnings.insert(video.warnings.end(), clock.warnings.begin(), clock.warnings.end());
+    if (clock.created) {
+      video.start = sync.video_stamps_end ? *clock.created - video.duration_ms : *clock.created;
+      video.clock = clock.source + (sync.video_stamps_end ? " (end)" : "");
+    } else {
+      video.clock = "no creation time";
+    }
+    if (!clock.warnings.empty()) {
+      // Each reading, as they disagree.
+      for (const ClockReading& reading : clock.readings) {
+        video.clock += "; " + reading.source + " " + utc_text(reading.moment);
+      }
+    }
+    videos.push_back(video);
+  }
+  if (videos.empty()) {
+    tell.error(onto.video, "no video to composite onto");
+    return std::max(status, kExitInputFailed);
+  }
+
+  const UtcMs now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  SyncPlan plan = plan_sync(videos, flights, now);
+  // --sync auto: the video's motion refines the clocks' map where it is
+  // confident, within --search of their offset.
+  std::vector<std::string> motion_notes(videos.size());
+  std::vector<bool> by_motion(videos.size(), false);
+  if (sync.method == SyncSettings::Method::automatic) {
+    for (SyncRow& row : plan.rows) {
+      if (!row.paired()) {
+        continue;
+      }
+      const NamedFlight& flight = flights[*row.flight];
+      const Job& job = logs[flight.log].job;
+      const Timeline timeline = flight_timeline(job, flight.flight);
+      const LogTrack track{
+          std::span(job.records)
+              .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
+          timeline, job.interpolation};
+      try {
+        const MotionSync motion =
+            sync_by_motion(videos[row.video].name, track, row.map.offset_s, sync.search_s);
+        if (motion.confident()) {
+          row.map = {motion.offset_s, motion.rate};
+          by_motion[row.video] = true;
+          motion_notes[row.video] = "motion: " + motion_text(motion);
+        } else {
+          motion_notes[row.video] = "motion: " + motion.refusal + "; the clocks' offset kept";
+        }
+      } catch (const VideoInputError& failure) {
+        motion_notes[row.video] =
+            std::string("motion: not measured (") + failure.what() + "); the clocks' offset kept";
+      }
+    }
+  }
+  if (sync.print) {
+    env.out << sync_table(plan, videos, flights);
+    for (const SyncRow& row : plan.rows) {
+      if (!motion_notes[row.video].empty()) {
+        env.out << one_line(videos[row.video].name) << ": " << one_line(motion_notes[row.video])
+                << "\n";
+      }
+    }
+    env.out << std::flush;
+    for (const SyncRow& row : plan.rows) {
+      if (!row.paired()) {
+        worst(kExitInputFailed);
+      }
+    }
+    return status;
+  }
+
+  Progress progress(env.err, options.quiet ? ProgressMode::quiet : env.progress);
+  const bool folder = is_folder_output(options.output);
+  for (const SyncRow& row : plan.rows) {
+    const VideoSpan& video = videos[row.video];
+    for (const std::string& warning : video.warnings) {
+      env.err << one_line(video.name) << ": warning: " << one_line(warning) << ".\n";
+    }
+    if (!row.paired()) {
+      tell.error(video.name, row.problem);
+      worst(kExitInputFailed);
+      continue;
+    }
+    if (env.stop.load()) {
+      return kExitInterrupted;
+    }
+    if (!options.quiet && !motion_notes[row.video].empty()) {
+      env.err << one_line(video.name) << ": " << one_line(motion_notes[row.video]) << "\n";
+    }
+    const NamedFlight& flight = flights[*row.flight];
+    const Job& job = logs[flight.log].job;
+    const Timeline timeline = flight_timeline(job, flight.flight);
+    const LogTrack track{std::span(job.records)
+                             .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
+                         timeline, job.interpolation};
+    OntoSettings settings = onto;
+    settings.video = video.name;
+    settings.time_map = row.map;
+    const fs::path output = folder ? fs::path(options.output) / fs::path(video.name).filename()
+                                   : fs::path(options.output);
+    if (!options.quiet) {
+      env.err << one_line(flight.name) << ": onto " << one_line(video.name) << " at offset "
+              << seconds_text(static_cast<std::int64_t>(row.map.offset_s * 1000))
+              << (row.map.rate != 1 ? ", drift " + drift_text(row.map.rate) + "," : "")
+              << (by_motion[row.video] ? " by the clocks and the video's motion\n"
+                                       : " by the clocks\n")
+              << std::flush;
+    }
+    const int done =
+        composite_told(options, env, progress, settings, track, output,
+                       flight.name + " onto " + video.name + " -> " + output.string(), "");
+    if (done == kExitInterrupted) {
+      return done;
+    }
+    worst(done);
+  }
+  for (const SyncRow& row : plan.rows) {
+    if (!row.paired()) {
+      env.err << "video without a flight: " << one_line(videos[row.video].name) << "\n";
+    }
+  }
+  for (const std::size_t f : plan.without_video) {
+    env.err << "flight without a video: " << one_line(flights[f].name) << "\n";
+  }
+  env.err << std::flush;
+  return status;
+}
+
+}  // namespace davrinex::exporter

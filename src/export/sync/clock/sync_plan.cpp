@@ -1,0 +1,163 @@
+#include "export/sync/clock/sync_plan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace davrinex::exporter {
+namespace {
+
+std::int64_t overlap(const VideoSpan& video, const Flight& flight) {
+  return std::max<std::int64_t>(
+      0, std::min(video.end(), flight.last) - std::max(*video.start, flight.start));
+}
+
+// How far apart the two spans lie; 0 where they touch.
+std::int64_t distance(const VideoSpan& video, const Flight& flight) {
+  if (flight.last < *video.start) {
+    return *video.start - flight.last;
+  }
+  return std::max<std::int64_t>(0, flight.start - video.end());
+}
+
+std::string span_text(UtcMs from, UtcMs to) {
+  return utc_text(from) + " to " + utc_text(to);
+}
+
+std::string flight_span(const NamedFlight& flight) {
+  return span_text(flight.flight.start, flight.flight.last);
+}
+
+constexpr const char* kSuggestion =
+    "check the clocks, or give the log's zone with --log-tz or the offset with --offset";
+
+}  // namespace
+
+std::string seconds_text(std::int64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%lld.%03lld s", ms < 0 ? "-" : "",
+                static_cast<long long>(std::llabs(ms) / 1000),
+                static_cast<long long>(std::llabs(ms) % 1000));
+  return text;
+}
+
+SyncPlan plan_sync(const std::vector<VideoSpan>& videos, const std::vector<NamedFlight>& flights,
+                   UtcMs now) {
+  SyncPlan plan;
+  std::vector<bool> used(flights.size(), false);
+  for (std::size_t v = 0; v < videos.size(); ++v) {
+    const VideoSpan& video = videos[v];
+    SyncRow row;
+    row.video = v;
+    if (!video.problem.empty()) {
+      row.problem = video.problem;
+      plan.rows.push_back(row);
+      continue;
+    }
+    if (!video.start) {
+      row.problem = "the video holds no creation time: give the offset with --offset";
+      plan.rows.push_back(row);
+      continue;
+    }
+    if (flights.empty()) {
+      row.problem = "no log with a clock to pair it with: give the offset with --offset";
+      plan.rows.push_back(row);
+      continue;
+    }
+    // The flight overlapping most; among none overlapping, the nearest.
+    std::size_t best = 0;
+    for (std::size_t f = 1; f < flights.size(); ++f) {
+      const std::int64_t a = overlap(video, flights[f].flight);
+      const std::int64_t b = overlap(video, flights[best].flight);
+      if (a > b || (a == b && a == 0 &&
+                    distance(video, flights[f].flight) < distance(video, flights[best].flight))) {
+        best = f;
+      }
+    }
+    const NamedFlight& flight = flights[best];
+    row.flight = best;
+    row.overlap_ms = overlap(video, flight.flight);
+    row.map.offset_s = static_cast<double>(*video.start - flight.flight.start) / 1000;
+    row.map.rate = video.rate;
+    const std::string spans = "the video runs " + span_text(*video.start, video.end()) + ", " +
+                              flight.name + " " + flight_span(flight);
+    const UtcMs trusted_from = std::int64_t{kTrustedFromDay} * kDayMs;
+    if (flight.flight.start < trusted_from || flight.flight.last > now) {
+      row.problem = "the log's clock says " + utc_text(flight.flight.start) +
+                    (flight.flight.start < trusted_from ? ", before 2015" : ", after today") +
+                    " (" + spans + "): " + kSuggestion;
+    } else if (row.overlap_ms * 2 < video.duration_ms) {
+      row.problem = spans + ": they overlap by " + seconds_text(row.overlap_ms) +
+                    ", less than half the video; " + kSuggestion;
+    } else {
+      used[best] = true;
+    }
+    plan.rows.push_back(row);
+  }
+  for (std::size_t f = 0; f < flights.size(); ++f) {
+    if (!used[f]) {
+      plan.without_video.push_back(f);
+    }
+  }
+  return plan;
+}
+
+std::string sync_table(const SyncPlan& plan, const std::vector<VideoSpan>& videos,
+                       const std::vector<NamedFlight>& flights) {
+  std::vector<std::vector<std::string>> cells = {
+      {"video", "video span (UTC)", "flight", "flight span (UTC)", "overlap", "offset", "clocks"}};
+  std::vector<std::vector<std::string>> warnings;
+  for (const SyncRow& row : plan.rows) {
+    const VideoSpan& video = videos[row.video];
+    std::vector<std::string> line;
+    line.push_back(video.name);
+    line.push_back(video.start ? span_text(*video.start, video.end()) : "-");
+    const NamedFlight* flight = row.flight ? &flights[*row.flight] : nullptr;
+    line.push_back(flight ? flight->name : "-");
+    line.push_back(flight ? flight_span(*flight) : "-");
+    line.push_back(flight ? seconds_text(row.overlap_ms) : "-");
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "%.3f s", row.map.offset_s);
+    line.push_back(row.paired() ? offset : "-");
+    line.push_back(video.clock + (flight ? "; " + flight->clock : ""));
+    cells.push_back(line);
+    std::vector<std::string> told = video.warnings;
+    if (!row.paired()) {
+      told.push_back(row.problem);
+    }
+    warnings.push_back(told);
+  }
+  std::vector<std::size_t> widths(cells[0].size(), 0);
+  for (const auto& line : cells) {
+    for (std::size_t c = 0; c < line.size(); ++c) {
+      widths[c] = std::max(widths[c], line[c].size());
+    }
+  }
+  std::string table;
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    std::string text;
+    for (std::size_t c = 0; c < cells[r].size(); ++c) {
+      text += cells[r][c];
+      if (c + 1 < cells[r].size()) {
+        text += std::string(widths[c] - cells[r][c].size() + 2, ' ');
+      }
+    }
+    table += text + "\n";
+    if (r > 0) {
+      for (const std::string& warning : warnings[r - 1]) {
+        table += "  warning: " + warning + "\n";
+      }
+    }
+  }
+  for (const SyncRow& row : plan.rows) {
+    if (!row.paired()) {
+      table += "video without a flight: " + videos[row.video].name + "\n";
+    }
+  }
+  for (const std::size_t f : plan.without_video) {
+    table += "flight without a video: " + flights[f].name + " (" + flight_span(flights[f]) + ")\n";
+  }
+  return table;
+}
+
+}  // namespace davrinex::exporter

@@ -1,0 +1,505 @@
+#include "export/sync/motion/motion_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace davrinex::exporter {
+namespace {
+
+// Below these a measured axis is taken as still (radians, or picture
+// widths, per frame, as the root mean square over the measured frames), and
+// a stick whose spread (of -1..1) is below kStickStill as never moved.
+constexpr double kTurnStill = 1e-4;
+constexpr double kShiftStill = 1e-4;
+constexpr double kStickStill = 0.02;
+// The least of the video the motion must be measured on.
+constexpr double kLeastMeasuredS = 10.0;
+// The drift: windows this long, each searched this far
+// either side of the whole flight's best offset.
+constexpr double kWindowS = 20.0;  // half of it apart
+constexpr double kShortestWindowS = 8.0;
+constexpr double kWindowSearchS = 0.5;
+constexpr double kWindowConfidence = 1.2;
+// The whole flight is searched at every kCoarse-th frame, for drifts up to
+// kMostDrift either way in steps of kDriftStep.
+constexpr std::size_t kCoarse = 4;
+constexpr double kMostDrift = 0.02;
+constexpr double kDriftStep = 0.0025;
+
+std::string fixed(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+double spread(const std::vector<double>& values) {
+  if (values.empty()) {
+    return 0;
+  }
+  double mean = 0;
+  for (double v : values) {
+    mean += v;
+  }
+  mean /= static_cast<double>(values.size());
+  double sum = 0;
+  for (double v : values) {
+    sum += (v - mean) * (v - mean);
+  }
+  return std::sqrt(sum / static_cast<double>(values.size()));
+}
+
+std::size_t change_span(double frame_s) {
+  return std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(kChangeS / frame_s)));
+}
+
+// The sticks every frame period from `origin_s`, `count` samples, each axis
+// changing as the measurement is compared.
+std::array<std::vector<double>, 3> stick_grid(const StickTrack& sticks, double origin_s,
+                                              double frame_s, std::size_t count) {
+  std::array<std::vector<double>, 3> grid;
+  for (auto& axis : grid) {
+    axis.resize(count);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::array<double, 3> v = stick_at(sticks, origin_s + static_cast<double>(k) * frame_s);
+    for (std::size_t a = 0; a < 3; ++a) {
+      grid[a][k] = v[a];
+    }
+  }
+  const std::size_t span = change_span(frame_s);
+  for (auto& axis : grid) {
+    std::vector<bool> all(count, true);
+    axis = change_of(axis, all, span);
+  }
+  return grid;
+}
+
+// Every `step`-th sample of each axis.
+std::array<std::vector<double>, 3> decimated(const std::array<std::vector<double>, 3>& grid,
+                                             std::size_t step) {
+  std::array<std::vector<double>, 3> result;
+  for (std::size_t a = 0; a < 3; ++a) {
+    for (std::size_t k = 0; k < grid[a].size(); k += step) {
+      result[a].push_back(grid[a][k]);
+    }
+  }
+  return result;
+}
+
+// The signals every `step_s` of the log's time when the video runs at
+// `rate` log seconds per second: sample k at video time k x step_s / rate,
+// straight between frames, valid where both frames are.
+AxisSignals resampled(const AxisSignals& signals, double frame_s, double rate, double step_s) {
+  const std::size_t n = signals.valid.size();
+  AxisSignals result;
+  if (n < 2) {
+    return result;
+  }
+  const auto count =
+      static_cast<std::size_t>(static_cast<double>(n - 1) * frame_s * rate / step_s) + 1;
+  for (auto& axis : result.axis) {
+    axis.assign(count, 0.0);
+  }
+  result.valid.assign(count, false);
+  for (std::size_t k = 0; k < count; ++k) {
+    const double position = static_cast<double>(k) * step_s / rate / frame_s;
+    const auto i = std::min(n - 2, static_cast<std::size_t>(position));
+    const double along = std::min(1.0, position - static_cast<double>(i));
+    if (!signals.valid[i] || !signals.valid[i + 1]) {
+      continue;
+    }
+    result.valid[k] = true;
+    for (std::size_t a = 0; a < 3; ++a) {
+      result.axis[a][k] = signals.axis[a][i] * (1 - along) + signals.axis[a][i + 1] * along;
+    }
+  }
+  return result;
+}
+
+// The agreement at each lag 0..lags-1 of frames [first, last): the mean
+// over the live axes of the correlation's magnitude (signs and gains are
+// the craft's and the mapping's, not known here).
+std::vector<double> score_curve(const AxisSignals& measured,
+                                const std::array<std::vector<double>, 3>& grid,
+                                const std::array<bool, 3>& live, std::size_t first,
+                                std::size_t last, std::ptrdiff_t lag_from, std::size_t lags,
+                                std::size_t least) {
+  std::vector<bool> valid(measured.valid.size(), false);
+  for (std::size_t j = first; j < last && j < valid.size(); ++j) {
+    valid[j] = measured.valid[j];
+  }
+  std::size_t axes = 0;
+  for (bool l : live) {
+    axes += l ? 1 : 0;
+  }
+  std::vector<double> scores(lags, 0.0);
+  for (std::size_t d = 0; d < lags; ++d) {
+    double sum = 0;
+    for (std::size_t a = 0; a < 3; ++a) {
+      if (live[a]) {
+        sum += std::abs(correlation_at(measured.axis[a], valid, grid[a],
+                                       lag_from + static_cast<std::ptrdiff_t>(d), least));
+      }
+    }
+    scores[d] = axes == 0 ? 0 : sum / static_cast<double>(axes);
+  }
+  return scores;
+}
+
+double refined(const std::vector<double>& scores, std::size_t at) {
+  if (at == 0 || at + 1 >= scores.size()) {
+    return static_cast<double>(at);
+  }
+  return static_cast<double>(at) + parabolic_peak(scores[at - 1], scores[at], scores[at + 1]);
+}
+
+}  // namespace
+
+std::array<double, 3> stick_at(const StickTrack& sticks, double t_s) {
+  if (sticks.values.empty()) {
+    return {0, 0, 0};
+  }
+  const double position = t_s / sticks.step_s;
+  if (position <= 0) {
+    return sticks.values.front();
+  }
+  const auto before = static_cast<std::size_t>(position);
+  if (before + 1 >= sticks.values.size()) {
+    return sticks.values.back();
+  }
+  const double along = position - static_cast<double>(before);
+  std::array<double, 3> value{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    value[a] = sticks.values[before][a] * (1 - along) + sticks.values[before + 1][a] * along;
+  }
+  return value;
+}
+
+std::string mode_name(FlightMode mode) {
+  return mode == FlightMode::rate ? "rate" : "angle";
+}
+
+std::vector<double> change_of(const std::vector<double>& values, std::vector<bool>& valid,
+                              std::size_t span) {
+  const std::size_t n = values.size();
+  std::vector<double> change(n, 0.0);
+  std::vector<bool> ends(n, false);
+  for (std::size_t i = span; i + span < n; ++i) {
+    ends[i] = valid[i - span] && valid[i + span];
+    change[i] = ends[i] ? values[i + span] - values[i - span] : 0;
+  }
+  valid = std::move(ends);
+  return change;
+}
+
+double correlation_at(const std::vector<double>& x, const std::vector<bool>& valid,
+                      const std::vector<double>& y, std::ptrdiff_t lag, std::size_t least) {
+  const auto size_y = static_cast<std::ptrdiff_t>(y.size());
+  const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, -lag);
+  const std::ptrdiff_t last =
+      std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(x.size()), size_y - lag);
+  double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
+  std::size_t n = 0;
+  for (std::ptrdiff_t j = first; j < last; ++j) {
+    if (!valid[static_cast<std::size_t>(j)]) {
+      continue;
+    }
+    const double a = x[static_cast<std::size_t>(j)];
+    const double b = y[static_cast<std::size_t>(j + lag)];
+    sx += a;
+    sy += b;
+    sxy += a * b;
+    sxx += a * a;
+    syy += b * b;
+    ++n;
+  }
+  if (n < least || n < 2) {
+    return 0;
+  }
+  const double count = static_cast<double>(n);
+  const double vx = count * sxx - sx * sx;
+  const double vy = count * syy - sy * sy;
+  if (vx <= 1e-30 || vy <= 1e-30) {
+    return 0;
+  }
+  return (count * sxy - sx * sy) / std::sqrt(vx * vy);
+}
+
+double parabolic_peak(double left, double middle, double right) {
+  const double curvature = left - 2 * middle + right;
+  if (curvature >= 0) {
+    return 0;
+  }
+  return std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
+}
+
+Peak best_peak(const std::vector<double>& scores, std::size_t apart) {
+  Peak peak;
+  if (scores.empty()) {
+    return peak;
+  }
+  peak.at =
+      static_cast<std::size_t>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+  double other = 0;
+  bool found = false;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    const std::size_t distance = i > peak.at ? i - peak.at : peak.at - i;
+    if (distance < apart) {
+      continue;
+    }
+    const bool local = (i == 0 || scores[i] >= scores[i - 1]) &&
+                       (i + 1 == scores.size() || scores[i] >= scores[i + 1]);
+    if (local && (!found || scores[i] > other)) {
+      other = scores[i];
+      found = true;
+    }
+  }
+  peak.confidence = !found || other <= 0 ? 99 : std::min(99.0, scores[peak.at] / other);
+  return peak;
+}
+
+Line fit_line(const std::vector<double>& x, const std::vector<double>& y) {
+  const double n = static_cast<double>(x.size());
+  double sx = 0, sy = 0, sxy = 0, sxx = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sx += x[i];
+    sy += y[i];
+    sxy += x[i] * y[i];
+    sxx += x[i] * x[i];
+  }
+  Line line;
+  const double denominator = n * sxx - sx * sx;
+  line.slope = denominator == 0 ? 0 : (n * sxy - sx * sy) / denominator;
+  line.intercept = n == 0 ? 0 : (sy - line.slope * sx) / n;
+  return line;
+}
+
+AxisSignals measured_signals(const CameraMotion& motion, FlightMode mode) {
+  const std::size_t n = motion.frames.size();
+  AxisSignals signals;
+  for (auto& axis : signals.axis) {
+    axis.assign(n, 0.0);
+  }
+  signals.valid.assign(n, false);
+  // The rate at frame i: the mean of the steps into and out of it, so that
+  // it belongs to the frame's own moment.
+  const auto steps = [&](std::size_t i) {
+    const FrameMotion& f = motion.frames[i];
+    return std::array<double, 3>{f.turn, f.up, f.across};
+  };
+  std::array<double, 3> summed{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool into = motion.frames[i].measured;
+    const bool out = i + 1 < n && motion.frames[i + 1].measured;
+    if (into) {
+      const std::array<double, 3> s = steps(i);
+      summed[0] += s[0];
+      summed[1] += s[1];
+    }
+    if (mode == FlightMode::angle) {
+      // The tilt is where the steps summed up to lead; yaw stays a rate.
+      signals.axis[0][i] = summed[0];
+      signals.axis[1][i] = summed[1];
+      if (into && out) {
+        signals.axis[2][i] = 0.5 * (steps(i)[2] + steps(i + 1)[2]);
+      }
+      signals.valid[i] = into && out;
+    } else if (into && out) {
+      for (std::size_t a = 0; a < 3; ++a) {
+        signals.axis[a][i] = 0.5 * (steps(i)[a] + steps(i + 1)[a]);
+      }
+      signals.valid[i] = true;
+    }
+  }
+  const std::size_t span = change_span(motion.frame_s);
+  const std::vector<bool> valid = signals.valid;
+  for (auto& axis : signals.axis) {
+    signals.valid = valid;
+    axis = change_of(axis, signals.valid, span);
+  }
+  return signals;
+}
+
+MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, SearchRange search) {
+  MotionSync sync;
+  const double frame_s = motion.frame_s;
+  const std::size_t n = motion.frames.size();
+  sync.frames = n;
+  for (const FrameMotion& f : motion.frames) {
+    sync.measured_frames += f.measured ? 1 : 0;
+  }
+  if (static_cast<double>(sync.measured_frames) * frame_s < kLeastMeasuredS) {
+    sync.refusal = "too little of the video could be measured (" +
+                   fixed(static_cast<double>(sync.measured_frames) * frame_s, 1) + " s; at least " +
+                   fixed(kLeastMeasuredS, 0) + " s with enough light and texture are needed)";
+    return sync;
+  }
+
+  // Which axes move at all, in the picture and on the sticks.
+  std::array<double, 3> squares{};
+  for (const FrameMotion& f : motion.frames) {
+    if (f.measured) {
+      squares[0] += f.turn * f.turn;
+      squares[1] += f.up * f.up;
+      squares[2] += f.across * f.across;
+    }
+  }
+  std::array<bool, 3> picture_moves{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    const double rms = std::sqrt(squares[a] / static_cast<double>(sync.measured_frames));
+    picture_moves[a] = rms > (a == 0 ? kTurnStill : kShiftStill);
+  }
+  std::array<bool, 3> sticks_move{};
+  {
+    std::array<std::vector<double>, 3> axes;
+    for (const auto& v : sticks.values) {
+      for (std::size_t a = 0; a < 3; ++a) {
+        axes[a].push_back(v[a]);
+      }
+    }
+    for (std::size_t a = 0; a < 3; ++a) {
+      sticks_move[a] = spread(axes[a]) > kStickStill;
+    }
+  }
+  if (std::none_of(sticks_move.begin(), sticks_move.end(), [](bool b) { return b; })) {
+    sync.refusal = "the log's roll, nick and yaw sticks never move";
+    return sync;
+  }
+  if (std::none_of(picture_moves.begin(), picture_moves.end(), [](bool b) { return b; })) {
+    sync.refusal = "the video's picture hardly moves";
+    return sync;
+  }
+  std::array<bool, 3> live{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    live[a] = picture_moves[a] && sticks_move[a];
+  }
+  if (std::none_of(live.begin(), live.end(), [](bool b) { return b; })) {
+    sync.refusal = "no stick that moves has a motion in the picture to match";
+    return sync;
+  }
+
+  // The whole flight, coarsely: both modes, and the video's clock taken as
+  // running at each rate from 1 - kMostDrift to 1 + kMostDrift against the
+  // log's (a drift of 1 % moves the sticks a second off the picture over
+  // 100 s).
+  const double from = search.from_s - kResponseS;
+  const double to = std::max(from, search.to_s - kResponseS);
+  const double video_s = static_cast<double>(n) * frame_s;
+  const auto count = static_cast<std::size_t>(
+      (to - from + video_s * (1 + kMostDrift) + kWindowSearchS + 1) / frame_s);
+  const auto grid = stick_grid(sticks, from, frame_s, count);
+  const auto coarse_grid = decimated(grid, kCoarse);
+  const double coarse_s = frame_s * static_cast<double>(kCoarse);
+  const auto coarse_lags = static_cast<std::size_t>((to - from) / coarse_s) + 1;
+  const auto least = [&](const AxisSignals& signals, double step_s) {
+    const auto valid =
+        static_cast<std::size_t>(std::count(signals.valid.begin(), signals.valid.end(), true));
+    return std::max(static_cast<std::size_t>(kLeastMeasuredS / step_s), valid / 2);
+  };
+  const std::array<AxisSignals, 2> by_mode = {measured_signals(motion, FlightMode::rate),
+                                              measured_signals(motion, FlightMode::angle)};
+  std::vector<double> scores;
+  Peak peak;
+  for (const FlightMode mode : {FlightMode::rate, FlightMode::angle}) {
+    for (double rate = 1 - kMostDrift; rate <= 1 + kMostDrift + 1e-9; rate += kDriftStep) {
+      const AxisSignals x =
+          resampled(by_mode[static_cast<std::size_t>(mode)], frame_s, rate, coarse_s);
+      std::vector<double> curve =
+          score_curve(x, coarse_grid, live, 0, x.valid.size(), 0, coarse_lags, least(x, coarse_s));
+      const Peak found = best_peak(curve, static_cast<std::size_t>(kPeakApartS / coarse_s));
+      if (scores.empty() || curve[found.at] > scores[peak.at]) {
+        sync.mode = mode;
+        sync.rate = rate;
+        scores = std::move(curve);
+        peak = found;
+      }
+    }
+  }
+  sync.confidence = peak.confidence;
+  const AxisSignals& chosen = by_mode[static_cast<std::size_t>(sync.mode)];
+
+  // Then to a frame and below, at that rate.
+  const AxisSignals fine = resampled(chosen, frame_s, sync.rate, frame_s);
+  const auto near = static_cast<std::ptrdiff_t>(2 * kCoarse);
+  const std::ptrdiff_t fine_from = static_cast<std::ptrdiff_t>(peak.at * kCoarse) - near;
+  const std::vector<double> fine_curve =
+      score_curve(fine, grid, live, 0, fine.valid.size(), fine_from,
+                  static_cast<std::size_t>(2 * near + 1), least(fine, frame_s));
+  const auto fine_at = static_cast<std::size_t>(
+      std::max_element(fine_curve.begin(), fine_curve.end()) - fine_curve.begin());
+  const double best =
+      from + (static_cast<double>(fine_from) + refined(fine_curve, fine_at)) * frame_s;
+  sync.score = fine_curve[fine_at];
+  sync.offset_s = best + kResponseS;
+
+  // The drift, finer: the best offset of windows along the flight, on the
+  // motion as re-timed at the rate found, fitted with a line.
+  std::vector<double> centres;  // video seconds
+  std::vector<double> offsets;  // the log's seconds there
+  // A short video has shorter windows, at least three of them.
+  const double window_s = std::min(kWindowS, video_s / 3);
+  const auto window = static_cast<std::size_t>(window_s / frame_s);
+  const auto step = std::max<std::size_t>(1, window / 2);
+  const auto reach = static_cast<std::ptrdiff_t>(kWindowSearchS / frame_s);
+  const std::size_t samples = fine.valid.size();
+  for (std::size_t first = 0; window_s >= kShortestWindowS && first + window <= samples;
+       first += step) {
+    std::size_t measured = 0;
+    for (std::size_t j = first; j < first + window; ++j) {
+      measured += fine.valid[j] ? 1 : 0;
+    }
+    if (measured < window / 4) {
+      continue;
+    }
+    const std::ptrdiff_t lag_from =
+        static_cast<std::ptrdiff_t>(std::lround((best - from) / frame_s)) - reach;
+    const std::vector<double> curve =
+        score_curve(fine, grid, live, first, first + window, lag_from,
+                    static_cast<std::size_t>(2 * reach + 1), measured / 2);
+    const Peak found = best_peak(curve, static_cast<std::size_t>(reach / 2));
+    if (found.confidence < kWindowConfidence || curve[found.at] <= 0) {
+      continue;
+    }
+    const double offset =
+        from + (static_cast<double>(lag_from) + refined(curve, found.at)) * frame_s;
+    const double centre = (static_cast<double>(first) + static_cast<double>(window) / 2) * frame_s;
+    centres.push_back(centre / sync.rate);
+    offsets.push_back(offset + centre);
+  }
+  // Windows that stray more than a frame and a half from the line are left
+  // out, one at a time, the worst first.
+  while (centres.size() >= 3) {
+    const Line line = fit_line(centres, offsets);
+    std::size_t worst = 0;
+    double worst_error = -1;
+    for (std::size_t w = 0; w < centres.size(); ++w) {
+      const double error = std::abs(offsets[w] - (line.intercept + line.slope * centres[w]));
+      if (error > worst_error) {
+        worst_error = error;
+        worst = w;
+      }
+    }
+    if (worst_error <= 1.5 * frame_s) {
+      break;
+    }
+    centres.erase(centres.begin() + static_cast<std::ptrdiff_t>(worst));
+    offsets.erase(offsets.begin() + static_cast<std::ptrdiff_t>(worst));
+  }
+  if (centres.size() >= 3) {
+    const Line line = fit_line(centres, offsets);
+    if (std::abs(line.slope - sync.rate) < 2 * kDriftStep) {
+      sync.rate = line.slope;
+      sync.offset_s = line.intercept + kResponseS;
+      sync.windows = centres.size();
+    }
+  }
+
+  if (sync.confidence < kConfidenceThreshold) {
+    sync.refusal = "the motion matches the sticks too weakly (confidence " +
+                   fixed(sync.confidence, 2) + ", below " + fixed(kConfidenceThreshold, 1) + ")";
+  }
+  return sync;
+}
+
+}  // namespace davrinex::exporter

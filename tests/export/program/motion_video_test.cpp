@@ -1,0 +1,248 @@
+// Sync from the video's own motion on synthetic flights: the radio
+// example's sticks flown in rate and in angle mode by a camera over a
+// textured ground, 1280x720 at 60 fps, H.264 at a DVR's bit rate with
+// sensor noise, 7.35 s into the log and 0.4 % fast; then what is refused.
+// The videos are made and measured once for the whole program (its cases
+// run in one process).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "export/run/motion_run.h"
+#include "export/sync/motion/camera_motion.h"
+#include "export/sync/motion/motion_fit.h"
+#include "motion_fixture.h"
+
+namespace davrinex::exporter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FlightRecipe;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr double kTruthOffset = 7.35;
+constexpr double kTruthRate = 1.004;
+constexpr double kFrame = 1.0 / 60;
+
+fs::path work_folder() {
+  static const fs::path folder = [] {
+    const fs::path made =
+        fs::temp_directory_path() / ("davrinex-motion-" + std::to_string(::getpid()));
+    fs::create_directories(made);
+    return made;
+  }();
+  return folder;
+}
+
+// The folder and its videos go when the program ends.
+class RemoveWorkFolder : public ::testing::Environment {
+ public:
+  void TearDown() override { fs::remove_all(work_folder()); }
+};
+::testing::Environment* const kRemoveWorkFolder =
+    ::testing::AddGlobalTestEnvironment(new RemoveWorkFolder);
+
+fs::path radio_csv() {
+  return fs::path(DAVRINEX_EXAMPLES_DIR) / "flight-radio.csv";
+}
+
+// The flights, each rendered and measured once.
+struct Flight {
+  fs::path video;
+  CameraMotion motion;
+};
+
+const Flight& flight(const std::string& name) {
+  static std::map<std::string, Flight> made;
+  const auto found = made.find(name);
+  if (found != made.end()) {
+    return found->second;
+  }
+  FlightRecipe recipe;
+  recipe.sticks = testing::radio_example_sticks(radio_csv());
+  recipe.offset_s = kTruthOffset;
+  recipe.rate = kTruthRate;
+  if (name == "rate") {
+    recipe.seconds = 70;
+  } else if (name == "angle") {
+    recipe.mode = FlightMode::angle;
+    recipe.seconds = 50;
+    // The log starts 14:32:05.300 (UTC here): the clocks put it 9 s
+    // before the video, 1.65 s off the truth.
+    recipe.creation_time = "2026-05-12T14:32:14.300000Z";
+  } else if (name == "still") {
+    recipe.still = true;
+    recipe.seconds = 12;
+  }
+  Flight flight;
+  flight.video = work_folder() / (name + ".mp4");
+  testing::render_flight(flight.video, recipe);
+  flight.motion = measure_camera_motion(flight.video.string());
+  return made.emplace(name, std::move(flight)).first->second;
+}
+
+CameraMotion first_seconds(const CameraMotion& motion, double seconds) {
+  CameraMotion cut = motion;
+  cut.frames.resize(static_cast<std::size_t>(seconds / motion.frame_s));
+  return cut;
+}
+
+SearchRange whole(const CameraMotion& motion, const StickTrack& sticks) {
+  const double video = static_cast<double>(motion.frames.size()) * motion.frame_s;
+  return {-video / 2, sticks.duration_s() - video / 2};
+}
+
+struct Case {
+  const char* name;
+  const char* flight;
+  double seconds;  // of the video used, 0 for all
+  FlightMode mode;
+};
+
+class MotionSyncCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MotionSyncCase, FindsTheOffsetToAFrameAndTheDriftToAHalfPerMille) {
+  const Case& c = GetParam();
+  const StickTrack sticks = testing::radio_example_sticks(radio_csv());
+  CameraMotion motion = flight(c.flight).motion;
+  if (c.seconds > 0) {
+    motion = first_seconds(motion, c.seconds);
+  }
+  const MotionSync sync = fit_motion(motion, sticks, whole(motion, sticks));
+  std::printf(
+      "%s: offset %.4f s (error %.1f ms), rate %.5f (drift %+.0f ppm, error %.0f ppm), "
+      "mode %s, score %.3f, confidence %.2f, windows %zu, measured %zu of %zu\n",
+      c.name, sync.offset_s, (sync.offset_s - kTruthOffset) * 1000, sync.rate, sync.drift_ppm(),
+      (sync.rate - kTruthRate) * 1e6, mode_name(sync.mode).c_str(), sync.score, sync.confidence,
+      sync.windows, sync.measured_frames, sync.frames);
+  EXPECT_TRUE(sync.confident()) << sync.refusal;
+  EXPECT_EQ(sync.mode, c.mode);
+  EXPECT_NEAR(sync.offset_s, kTruthOffset, kFrame);
+  EXPECT_NEAR(sync.rate, kTruthRate, 0.0005);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flights, MotionSyncCase,
+    ::testing::Values(Case{"rate mode, 70 s", "rate", 0, FlightMode::rate},
+                      Case{"rate mode, first 60 s", "rate", 60, FlightMode::rate},
+                      Case{"angle mode, 50 s", "angle", 0, FlightMode::angle}));
+
+TEST(MotionSync, RefusesTheVideoOfAnotherFlight) {
+  const CameraMotion& motion = flight("rate").motion;
+  const StickTrack other = testing::random_sticks(180, 21);
+  const MotionSync sync = fit_motion(motion, other, whole(motion, other));
+  EXPECT_FALSE(sync.confident());
+  EXPECT_THAT(sync.refusal, HasSubstr("the motion matches the sticks too weakly"));
+}
+
+// --- the real program -------------------------------------------------------
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+Outcome run(const std::string& args) {
+  const fs::path dir = work_folder();
+  const std::string command = "cd " + dir.string() + " && XDG_CONFIG_HOME=" + dir.string() + " " +
+                              DAVRINEX_EXPORT_EXE + " " + args +
+                              " --roll 'CH1(us)' --nick 'CH2(us)' --yaw 'CH4(us)' --gas "
+                              "'CH3(us)' --quiet > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir / "out.txt"),
+          read_text(dir / "err.txt")};
+}
+
+// The seconds after `label` in `text`, NaN when it is not there.
+double seconds_after(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? std::nan("") : std::stod(text.substr(at + label.size()));
+}
+
+TEST(MotionSyncProgram, PrintsTheOffsetTheDriftAndTheConfidence) {
+  const Outcome r = run(radio_csv().string() + " --onto " + flight("angle").video.string() +
+                        " --sync motion --print-sync");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("angle.mp4 onto "));
+  EXPECT_THAT(r.out, HasSubstr("angle mode, confidence "));
+  EXPECT_NEAR(seconds_after(r.out, "by the motion: offset "), kTruthOffset, kFrame) << r.out;
+  EXPECT_NEAR(seconds_after(r.out, "drift +") / 100, kTruthRate - 1, 0.0005) << r.out;
+}
+
+TEST(MotionSyncProgram, RefinesTheClocksOffsetWithinTheSearch) {
+  const Outcome r = run(radio_csv().string() + " --onto " + flight("angle").video.string() +
+                        " --log-tz UTC --search 5 --print-sync");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, Not(HasSubstr("9.000 s")));  // the clocks' offset, refined in the table
+  EXPECT_NEAR(seconds_after(r.out, "angle.mp4: motion: offset "), kTruthOffset, kFrame) << r.out;
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* args;  // after the log
+  const char* says;
+};
+
+class MotionSyncRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(MotionSyncRefused, SaysWhyWithTheAdviceAndMakesNothing) {
+  const RefusedCase& c = GetParam();
+  fs::path log = radio_csv();
+  if (std::string(c.name) == "still sticks") {
+    StickTrack still = testing::radio_example_sticks(radio_csv());
+    for (auto& v : still.values) {
+      v = {0, 0, 0};
+    }
+    log = work_folder() / "still-sticks.csv";
+    testing::write_radio_log(log, still, "2026-05-12", "14:32:05.300");
+  }
+  fs::remove(work_folder() / "out.mp4");
+  const Outcome r = run(log.string() + " --onto " + flight("still").video.string() + " " + c.args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("no sync from the video's motion: "));
+  EXPECT_THAT(r.err, HasSubstr(c.says));
+  EXPECT_THAT(r.err, HasSubstr("give the log's time at the video's first frame with --offset"));
+  EXPECT_FALSE(fs::exists(work_folder() / "out.mp4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MotionSyncRefused,
+                         ::testing::Values(RefusedCase{"still scene", "--sync motion -o out.mp4",
+                                                       "the video's picture hardly moves"},
+                                           RefusedCase{
+                                               "still sticks", "--sync motion --print-sync",
+                                               "the log's roll, nick and yaw sticks never move"}));
+
+TEST(MotionSyncProgram, UsageErrors) {
+  for (const auto& [args, says] : std::vector<std::pair<std::string, std::string>>{
+           {"--sync clock --search 5", "--search: only with --sync auto"},
+           {"--search 0", "--search: \"0\" is no positive number of seconds"},
+           {"--offset 1 --search 5", "--search: --offset gives the offset by hand"},
+       }) {
+    const Outcome r = run(radio_csv().string() + " --onto dvr.mp4 -o out.mp4 " + args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_THAT(r.err, HasSubstr(says)) << args;
+  }
+  const Outcome two = run(radio_csv().string() + " " + radio_csv().string() +
+                          " --onto dvr.mp4 -o out.mp4 --sync motion");
+  EXPECT_EQ(two.status, 1);
+  EXPECT_THAT(two.err, HasSubstr("--sync motion: one log onto one video"));
+}
+
+}  // namespace
+}  // namespace davrinex::exporter
