@@ -103,9 +103,7 @@ int run_motion_synced(const Options& options, RunEnvironment& env) {
     return kExitInputFailed;
   }
   if (onto.sync->print) {
-    env.out << one_line(onto.video) << " onto " << one_line(input)
-            << " by the motion: " << motion_text(sync) << "\n"
-            << std::flush;
+    tell.motion_shown(onto.video, input, motion_text(sync));
   }
   if (!sync.confident()) {
     tell.error(onto.video, motion_refusal(sync));
@@ -114,11 +112,7 @@ int run_motion_synced(const Options& options, RunEnvironment& env) {
   if (onto.sync->print) {
     return kExitDone;
   }
-  if (!options.quiet) {
-    env.err << one_line(input) << ": onto " << one_line(onto.video)
-            << " by the motion: " << motion_text(sync) << "\n"
-            << std::flush;
-  }
+  tell.onto_by_motion(input, onto.video, motion_text(sync));
   OntoSettings settings = onto;
   settings.time_map = {sync.offset_s, sync.rate};
   Progress progress(env.err, options.quiet ? ProgressMode::quiet : env.progress);

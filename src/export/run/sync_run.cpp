@@ -158,33 +158,38 @@ std::vector<std::string> expand_folders(const std::vector<std::string>& inputs,
   return files;
 }
 
-int run_synced(const Options& options, RunEnvironment& env) {
-  const OntoSettings& onto = *options.onto;
-  const SyncSettings& sync = *onto.sync;
-  const LogZone zone = *parse_log_zone(sync.log_tz);
-  int status = kExitDone;
-  const auto worst = [&](int other) { status = std::max(status, other); };
+namespace {
 
-  // The logs and their flights.
-  const Teller tell(options.quiet, env);
-  const std::vector<MappingStep> steps = mapping_steps(env.registry, options.overrides);
-  const auto store = std::make_unique<LineStore>();
+// The logs read and planned, their flights in order, and the worst status
+// of reading them.
+struct LogsRead {
   std::vector<TimedLog> logs;
   std::vector<NamedFlight> flights;
+  int status = kExitDone;
+};
+
+// Each log (a file, or a folder's .csv files) planned into `store` and
+// split into its flights by its clock; a log that cannot be planned or
+// has no clock is told and left out.
+LogsRead read_flights(const Options& options, RunEnvironment& env, const LogZone& zone,
+                      LineStore& store, const Teller& tell) {
+  const SyncSettings& sync = *options.onto->sync;
+  const std::vector<MappingStep> steps = mapping_steps(env.registry, options.overrides);
+  LogsRead read;
   for (const std::string& input : expand_folders(options.inputs, ".csv")) {
-    std::optional<LogPlan> plan = plan_told(input, options, steps, *store, tell,
+    std::optional<LogPlan> plan = plan_told(input, options, steps, store, tell,
                                             sync.print ? PlanNotes::kept : PlanNotes::told);
     if (!plan) {
-      worst(kExitInputFailed);
+      read.status = std::max(read.status, kExitInputFailed);
       continue;
     }
     const std::size_t records = plan->job->records.size();
-    const LogClockInput clock{read_dates(*store, records), read_time_stamps(*store, records),
+    const LogClockInput clock{read_dates(store, records), read_time_stamps(store, records),
                               name_anchor(fs::path(input).filename().string())};
     const FlightsOrNot split = split_flights(clock, zone, sync.flight_gap_ms);
     if (split.none) {
       tell.error(input, "no clock to pair it by: " + split.none->reason);
-      worst(kExitInputFailed);
+      read.status = std::max(read.status, kExitInputFailed);
       continue;
     }
     const bool dated = std::any_of(clock.dates.begin(), clock.dates.end(),
@@ -192,169 +197,252 @@ int run_synced(const Options& options, RunEnvironment& env) {
     const std::string clock_text =
         std::string(dated ? "Date and Time" : "name and Time") + ", " + zone_text(zone);
     for (std::size_t f = 0; f < split.flights.size(); ++f) {
-      flights.push_back({flight_name(input, f), logs.size(), split.flights[f], clock_text});
+      read.flights.push_back(
+          {flight_name(input, f), read.logs.size(), split.flights[f], clock_text});
     }
-    logs.push_back({input, std::move(*plan->job)});
+    read.logs.push_back({input, std::move(*plan->job)});
   }
+  return read;
+}
 
-  // The videos on their clocks.
-  std::vector<VideoSpan> videos;
-  for (const std::string& path : expand_folders({onto.video}, ".video")) {
+// The video's span on its clock: the subtitles' where they date the
+// frames, else its creation time (at its start, or at its end with
+// --video-stamps-end), its clock naming each reading where they disagree.
+VideoSpan video_span(const std::string& path, const VideoFileClock& file, const SyncSettings& sync,
+                     const LogZone& zone) {
+  const VideoClock clock = choose_video_clock(clock_readings(file.tags));
+  VideoSpan video;
+  video.name = path;
+  video.duration_ms = static_cast<std::int64_t>(file.duration_s * 1000 + 0.5);
+  // Subtitles that date the frames win over the creation time.
+  const SubtitleTiming subtitles = subtitle_timing(path, zone);
+  video.warnings = subtitles.warnings;
+  if (subtitles.fit) {
+    const SubtitleFit& fit = *subtitles.fit;
+    video.start = static_cast<UtcMs>(std::llround(fit.start_utc_ms));
+    video.rate = fit.rate;
+    video.clock = "subtitles " + subtitles.file + " (" + std::to_string(fit.entries) +
+                  " dated entries, drift " + drift_text(fit.rate) + ")";
+    if (const std::optional<std::string> problem = untrusted_fit(fit, subtitles.file)) {
+      video.problem = *problem;
+    }
+    return video;
+  }
+  video.warnings.insert(video.warnings.end(), clock.warnings.begin(), clock.warnings.end());
+  if (clock.created) {
+    video.start = sync.video_stamps_end ? *clock.created - video.duration_ms : *clock.created;
+    video.clock = clock.source + (sync.video_stamps_end ? " (end)" : "");
+  } else {
+    video.clock = "no creation time";
+  }
+  if (!clock.warnings.empty()) {
+    // Each reading, as they disagree.
+    for (const ClockReading& reading : clock.readings) {
+      video.clock += "; " + reading.source + " " + utc_text(reading.moment);
+    }
+  }
+  return video;
+}
+
+// The videos read and put on their clocks, and the worst status of it.
+struct VideosRead {
+  std::vector<VideoSpan> spans;
+  int status = kExitDone;
+};
+
+// Each video (a file, or a folder's videos) on its clock; one that cannot
+// be read is told and left out.
+VideosRead read_video_spans(const std::string& video, const SyncSettings& sync, const LogZone& zone,
+                            const Teller& tell) {
+  VideosRead read;
+  for (const std::string& path : expand_folders({video}, ".video")) {
     VideoFileClock file;
     try {
       file = read_video_clock(path);
     } catch (const VideoInputError& failure) {
       tell.error(path, failure.what());
-      worst(kExitInputFailed);
+      read.status = std::max(read.status, kExitInputFailed);
       continue;
     }
-    const VideoClock clock = choose_video_clock(clock_readings(file.tags));
-    VideoSpan video;
-    video.name = path;
-    video.duration_ms = static_cast<std::int64_t>(file.duration_s * 1000 + 0.5);
-    // Subtitles that date the frames win over the creation time.
-    const SubtitleTiming subtitles = subtitle_timing(path, zone);
-    video.warnings = subtitles.warnings;
-    if (subtitles.fit) {
-      const SubtitleFit& fit = *subtitles.fit;
-      video.start = static_cast<UtcMs>(std::llround(fit.start_utc_ms));
-      video.rate = fit.rate;
-      video.clock = "subtitles " + subtitles.file + " (" + std::to_string(fit.entries) +
-                    " dated entries, drift " + drift_text(fit.rate) + ")";
-      if (const std::optional<std::string> problem = untrusted_fit(fit, subtitles.file)) {
-        video.problem = *problem;
-      }
-      videos.push_back(video);
-      continue;
-    }
-    video.warnings.insert(video.warnings.end(), clock.warnings.begin(), clock.warnings.end());
-    if (clock.created) {
-      video.start = sync.video_stamps_end ? *clock.created - video.duration_ms : *clock.created;
-      video.clock = clock.source + (sync.video_stamps_end ? " (end)" : "");
-    } else {
-      video.clock = "no creation time";
-    }
-    if (!clock.warnings.empty()) {
-      // Each reading, as they disagree.
-      for (const ClockReading& reading : clock.readings) {
-        video.clock += "; " + reading.source + " " + utc_text(reading.moment);
-      }
-    }
-    videos.push_back(video);
+    read.spans.push_back(video_span(path, file, sync, zone));
   }
-  if (videos.empty()) {
-    tell.error(onto.video, "no video to composite onto");
-    return std::max(status, kExitInputFailed);
-  }
+  return read;
+}
 
+// The pairing as of the machine's clock: a flight dated after it is not
+// trusted.
+SyncPlan plan_pairing(const std::vector<VideoSpan>& videos,
+                      const std::vector<NamedFlight>& flights) {
   const UtcMs now = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-  SyncPlan plan = plan_sync(videos, flights, now);
-  // --sync auto: the video's motion refines the clocks' map where it is
-  // confident, within --search of their offset.
-  std::vector<std::string> motion_notes(videos.size());
-  std::vector<bool> by_motion(videos.size(), false);
-  if (sync.method == SyncSettings::Method::automatic) {
-    for (SyncRow& row : plan.rows) {
-      if (!row.paired()) {
-        continue;
-      }
-      const NamedFlight& flight = flights[*row.flight];
-      const Job& job = logs[flight.log].job;
-      const Timeline timeline = flight_timeline(job, flight.flight);
-      const LogTrack track{
-          std::span(job.records)
-              .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
-          timeline, job.interpolation};
-      try {
-        const MotionSync motion =
-            sync_by_motion(videos[row.video].name, track, row.map.offset_s, sync.search_s);
-        if (motion.confident()) {
-          row.map = {motion.offset_s, motion.rate};
-          by_motion[row.video] = true;
-          motion_notes[row.video] = "motion: " + motion_text(motion);
-        } else {
-          motion_notes[row.video] = "motion: " + motion.refusal + "; the clocks' offset kept";
-        }
-      } catch (const VideoInputError& failure) {
-        motion_notes[row.video] =
-            std::string("motion: not measured (") + failure.what() + "); the clocks' offset kept";
-      }
-    }
-  }
-  if (sync.print) {
-    env.out << sync_table(plan, videos, flights);
-    for (const SyncRow& row : plan.rows) {
-      if (!motion_notes[row.video].empty()) {
-        env.out << one_line(videos[row.video].name) << ": " << one_line(motion_notes[row.video])
-                << "\n";
-      }
-    }
-    env.out << std::flush;
-    for (const SyncRow& row : plan.rows) {
-      if (!row.paired()) {
-        worst(kExitInputFailed);
-      }
-    }
-    return status;
-  }
+  return plan_sync(videos, flights, now);
+}
 
+// The flight's records on `timeline`, the flight's own (flight_timeline).
+LogTrack flight_track(const Job& job, const Flight& flight, const Timeline& timeline) {
+  return {std::span(job.records).subspan(flight.first, flight.end - flight.first), timeline,
+          job.interpolation};
+}
+
+// What the video's motion made of each video's pairing, by the video's
+// place: the note to tell of it (none where it was not measured) and
+// whether its offset is the motion's.
+struct MotionRefinement {
+  explicit MotionRefinement(std::size_t videos) : notes(videos), by_motion(videos, false) {}
+  std::vector<std::string> notes;
+  std::vector<bool> by_motion;
+};
+
+// --sync auto: the video's motion refines the clocks' map where it is
+// confident, within --search of their offset.
+MotionRefinement refine_by_motion(SyncPlan& plan, const std::vector<VideoSpan>& videos,
+                                  const LogsRead& read, double search_s) {
+  MotionRefinement refinement(videos.size());
+  for (SyncRow& row : plan.rows) {
+    if (!row.paired()) {
+      continue;
+    }
+    const NamedFlight& flight = read.flights[*row.flight];
+    const Job& job = read.logs[flight.log].job;
+    const Timeline timeline = flight_timeline(job, flight.flight);
+    const LogTrack track = flight_track(job, flight.flight, timeline);
+    std::string& note = refinement.notes[row.video];
+    try {
+      const MotionSync motion =
+          sync_by_motion(videos[row.video].name, track, row.map.offset_s, search_s);
+      if (motion.confident()) {
+        row.map = {motion.offset_s, motion.rate};
+        refinement.by_motion[row.video] = true;
+        note = "motion: " + motion_text(motion);
+      } else {
+        note = "motion: " + motion.refusal + "; the clocks' offset kept";
+      }
+    } catch (const VideoInputError& failure) {
+      note = std::string("motion: not measured (") + failure.what() + "); the clocks' offset kept";
+    }
+  }
+  return refinement;
+}
+
+// --print-sync: the table and the motion's notes in place of the
+// composites; kExitInputFailed where a video is left unpaired.
+int print_sync(const SyncPlan& plan, const std::vector<VideoSpan>& videos,
+               const std::vector<NamedFlight>& flights, const MotionRefinement& motion,
+               const Teller& tell) {
+  tell.sync_shown(sync_table(plan, videos, flights));
+  for (const SyncRow& row : plan.rows) {
+    if (!motion.notes[row.video].empty()) {
+      tell.note_shown(videos[row.video].name, motion.notes[row.video]);
+    }
+  }
+  const bool unpaired = std::any_of(plan.rows.begin(), plan.rows.end(),
+                                    [](const SyncRow& row) { return !row.paired(); });
+  return unpaired ? kExitInputFailed : kExitDone;
+}
+
+// The flight composited onto its video at the row's map as `output`: the
+// status of it.
+int composite_pair(const Options& options, RunEnvironment& env, Progress& progress,
+                   const SyncRow& row, const VideoSpan& video, const fs::path& output,
+                   const LogsRead& read, const MotionRefinement& motion, const Teller& tell) {
+  const NamedFlight& flight = read.flights[*row.flight];
+  const Job& job = read.logs[flight.log].job;
+  const Timeline timeline = flight_timeline(job, flight.flight);
+  const LogTrack track = flight_track(job, flight.flight, timeline);
+  OntoSettings settings = *options.onto;
+  settings.video = video.name;
+  settings.time_map = row.map;
+  tell.onto_by_clocks(
+      flight.name, video.name, seconds_text(static_cast<std::int64_t>(row.map.offset_s * 1000)),
+      row.map.rate != 1 ? std::optional(drift_text(row.map.rate)) : std::nullopt,
+      motion.by_motion[row.video] ? OffsetFound::by_clocks_and_motion : OffsetFound::by_clocks);
+  return composite_told(options, env, progress, settings, track, output,
+                        flight.name + " onto " + video.name + " -> " + output.string(), "");
+}
+
+// Each video in order: its warnings, then its flight composited onto it
+// (into the output folder under the video's name, or as the output
+// itself), or why it has none. The worst status of them, or
+// kExitInterrupted as soon as the run is stopped.
+int composite_pairs(const Options& options, RunEnvironment& env, const SyncPlan& plan,
+                    const std::vector<VideoSpan>& videos, const LogsRead& read,
+                    const MotionRefinement& motion, const Teller& tell) {
+  int status = kExitDone;
   Progress progress(env.err, options.quiet ? ProgressMode::quiet : env.progress);
   const bool folder = is_folder_output(options.output);
   for (const SyncRow& row : plan.rows) {
     const VideoSpan& video = videos[row.video];
     for (const std::string& warning : video.warnings) {
-      env.err << one_line(video.name) << ": warning: " << one_line(warning) << ".\n";
+      tell.warning(video.name, warning);
     }
     if (!row.paired()) {
       tell.error(video.name, row.problem);
-      worst(kExitInputFailed);
+      status = std::max(status, kExitInputFailed);
       continue;
     }
     if (env.stop.load()) {
       return kExitInterrupted;
     }
-    if (!options.quiet && !motion_notes[row.video].empty()) {
-      env.err << one_line(video.name) << ": " << one_line(motion_notes[row.video]) << "\n";
+    if (!motion.notes[row.video].empty()) {
+      tell.note(video.name, motion.notes[row.video]);
     }
-    const NamedFlight& flight = flights[*row.flight];
-    const Job& job = logs[flight.log].job;
-    const Timeline timeline = flight_timeline(job, flight.flight);
-    const LogTrack track{std::span(job.records)
-                             .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
-                         timeline, job.interpolation};
-    OntoSettings settings = onto;
-    settings.video = video.name;
-    settings.time_map = row.map;
     const fs::path output = folder ? fs::path(options.output) / fs::path(video.name).filename()
                                    : fs::path(options.output);
-    if (!options.quiet) {
-      env.err << one_line(flight.name) << ": onto " << one_line(video.name) << " at offset "
-              << seconds_text(static_cast<std::int64_t>(row.map.offset_s * 1000))
-              << (row.map.rate != 1 ? ", drift " + drift_text(row.map.rate) + "," : "")
-              << (by_motion[row.video] ? " by the clocks and the video's motion\n"
-                                       : " by the clocks\n")
-              << std::flush;
-    }
-    const int done =
-        composite_told(options, env, progress, settings, track, output,
-                       flight.name + " onto " + video.name + " -> " + output.string(), "");
+    const int done = composite_pair(options, env, progress, row, video, output, read, motion, tell);
     if (done == kExitInterrupted) {
       return done;
     }
-    worst(done);
+    status = std::max(status, done);
   }
+  return status;
+}
+
+// The videos left without a flight and the flights left without a video,
+// after the composites, quiet or not.
+void tell_unpaired(const SyncPlan& plan, const std::vector<VideoSpan>& videos,
+                   const std::vector<NamedFlight>& flights, const Teller& tell) {
   for (const SyncRow& row : plan.rows) {
     if (!row.paired()) {
-      env.err << "video without a flight: " << one_line(videos[row.video].name) << "\n";
+      tell.without_flight(videos[row.video].name);
     }
   }
   for (const std::size_t f : plan.without_video) {
-    env.err << "flight without a video: " << one_line(flights[f].name) << "\n";
+    tell.without_video(flights[f].name);
   }
-  env.err << std::flush;
-  return status;
+}
+
+}  // namespace
+
+int run_synced(const Options& options, RunEnvironment& env) {
+  const OntoSettings& onto = *options.onto;
+  const SyncSettings& sync = *onto.sync;
+  const LogZone zone = *parse_log_zone(sync.log_tz);
+  const Teller tell(options.quiet, env);
+
+  const auto store = std::make_unique<LineStore>();
+  const LogsRead logs = read_flights(options, env, zone, *store, tell);
+  const VideosRead videos = read_video_spans(onto.video, sync, zone, tell);
+  const int status = std::max(logs.status, videos.status);
+  if (videos.spans.empty()) {
+    tell.error(onto.video, "no video to composite onto");
+    return std::max(status, kExitInputFailed);
+  }
+
+  SyncPlan plan = plan_pairing(videos.spans, logs.flights);
+  const MotionRefinement motion = sync.method == SyncSettings::Method::automatic
+                                      ? refine_by_motion(plan, videos.spans, logs, sync.search_s)
+                                      : MotionRefinement(videos.spans.size());
+  if (sync.print) {
+    return std::max(status, print_sync(plan, videos.spans, logs.flights, motion, tell));
+  }
+
+  const int composited = composite_pairs(options, env, plan, videos.spans, logs, motion, tell);
+  if (composited == kExitInterrupted) {
+    return composited;
+  }
+  tell_unpaired(plan, videos.spans, logs.flights, tell);
+  return std::max(status, composited);
 }
 
 }  // namespace davrinex::exporter

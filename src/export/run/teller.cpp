@@ -44,8 +44,8 @@ void Teller::notes(const std::string& input, const std::vector<Note>& notes) con
       error("saved mapping", note.text);
     } else if (note.kind == Note::Kind::warning) {
       warning(input, note.text);
-    } else if (!quiet_) {
-      env_.err << one_line(input) << ": " << one_line(note.text) << "\n" << std::flush;
+    } else {
+      this->note(input, note.text);
     }
   }
 }
@@ -73,6 +73,45 @@ void Teller::mapping(const std::string& input, const LogPlan& plan) const {
     }
   }
   env_.out << std::flush;
+}
+
+void Teller::note(const std::string& name, const std::string& text) const {
+  found(one_line(name) + ": " + one_line(text));
+}
+
+void Teller::onto_by_clocks(const std::string& flight, const std::string& video,
+                            const std::string& offset, const std::optional<std::string>& drift,
+                            OffsetFound by) const {
+  found(one_line(flight) + ": onto " + one_line(video) + " at offset " + offset +
+        (drift ? ", drift " + *drift + "," : "") +
+        (by == OffsetFound::by_clocks_and_motion ? " by the clocks and the video's motion"
+                                                 : " by the clocks"));
+}
+
+void Teller::onto_by_motion(const std::string& input, const std::string& video,
+                            const std::string& text) const {
+  found(one_line(input) + ": onto " + one_line(video) + " by the motion: " + text);
+}
+
+void Teller::without_flight(const std::string& video) const {
+  env_.err << "video without a flight: " << one_line(video) << "\n" << std::flush;
+}
+
+void Teller::without_video(const std::string& flight) const {
+  env_.err << "flight without a video: " << one_line(flight) << "\n" << std::flush;
+}
+
+void Teller::sync_shown(const std::string& table) const {
+  env_.out << table << std::flush;
+}
+
+void Teller::note_shown(const std::string& name, const std::string& text) const {
+  shown(one_line(name) + ": " + one_line(text));
+}
+
+void Teller::motion_shown(const std::string& video, const std::string& input,
+                          const std::string& text) const {
+  shown(one_line(video) + " onto " + one_line(input) + " by the motion: " + text);
 }
 
 void Teller::found(const std::string& text) const {
