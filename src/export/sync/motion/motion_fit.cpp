@@ -321,22 +321,26 @@ AxisSignals measured_signals(const CameraMotion& motion, FlightMode mode) {
   return signals;
 }
 
-MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, SearchRange search) {
-  MotionSync sync;
-  const double frame_s = motion.frame_s;
-  const std::size_t n = motion.frames.size();
-  sync.frames = n;
-  for (const FrameMotion& f : motion.frames) {
-    sync.measured_frames += f.measured ? 1 : 0;
-  }
-  if (static_cast<double>(sync.measured_frames) * frame_s < kLeastMeasuredS) {
-    sync.refusal = "too little of the video could be measured (" +
-                   fixed(static_cast<double>(sync.measured_frames) * frame_s, 1) + " s; at least " +
-                   fixed(kLeastMeasuredS, 0) + " s with enough light and texture are needed)";
-    return sync;
-  }
+namespace {
 
-  // Which axes move at all, in the picture and on the sticks.
+// The frames whose motion could be measured.
+std::size_t measured_count(const CameraMotion& motion) {
+  std::size_t measured = 0;
+  for (const FrameMotion& f : motion.frames) {
+    measured += f.measured ? 1 : 0;
+  }
+  return measured;
+}
+
+// The axes compared: those that move both in the picture and on the
+// sticks; the refusal where there is none.
+struct LiveAxes {
+  std::array<bool, 3> live{};
+  std::string refusal;  // empty where an axis is live
+};
+
+LiveAxes live_axes(const CameraMotion& motion, const StickTrack& sticks,
+                   std::size_t measured_frames) {
   std::array<double, 3> squares{};
   for (const FrameMotion& f : motion.frames) {
     if (f.measured) {
@@ -347,7 +351,7 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
   }
   std::array<bool, 3> picture_moves{};
   for (std::size_t a = 0; a < 3; ++a) {
-    const double rms = std::sqrt(squares[a] / static_cast<double>(sync.measured_frames));
+    const double rms = std::sqrt(squares[a] / static_cast<double>(measured_frames));
     picture_moves[a] = rms > (a == 0 ? kTurnStill : kShiftStill);
   }
   std::array<bool, 3> sticks_move{};
@@ -362,82 +366,121 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
       sticks_move[a] = spread(axes[a]) > kStickStill;
     }
   }
+  LiveAxes axes;
   if (std::none_of(sticks_move.begin(), sticks_move.end(), [](bool b) { return b; })) {
-    sync.refusal = "the log's roll, nick and yaw sticks never move";
-    return sync;
+    axes.refusal = "the log's roll, nick and yaw sticks never move";
+    return axes;
   }
   if (std::none_of(picture_moves.begin(), picture_moves.end(), [](bool b) { return b; })) {
-    sync.refusal = "the video's picture hardly moves";
-    return sync;
+    axes.refusal = "the video's picture hardly moves";
+    return axes;
   }
-  std::array<bool, 3> live{};
   for (std::size_t a = 0; a < 3; ++a) {
-    live[a] = picture_moves[a] && sticks_move[a];
+    axes.live[a] = picture_moves[a] && sticks_move[a];
   }
-  if (std::none_of(live.begin(), live.end(), [](bool b) { return b; })) {
-    sync.refusal = "no stick that moves has a motion in the picture to match";
-    return sync;
+  if (std::none_of(axes.live.begin(), axes.live.end(), [](bool b) { return b; })) {
+    axes.refusal = "no stick that moves has a motion in the picture to match";
   }
+  return axes;
+}
 
-  // The whole flight, coarsely: both modes, and the video's clock taken as
-  // running at each rate from 1 - kMostDrift to 1 + kMostDrift against the
-  // log's (a drift of 1 % moves the sticks a second off the picture over
-  // 100 s).
-  const double from = search.from_s - kResponseS;
-  const double to = std::max(from, search.to_s - kResponseS);
-  const double video_s = static_cast<double>(n) * frame_s;
+// The sticks the motion is slid along: every frame period from the search's
+// start less the craft's response, far enough for the video at the fastest
+// drift placed at the search's end, with a window's search and a second to
+// spare.
+struct SearchGrid {
+  double from_s = 0;  // the log's time at the first sample, and at lag 0
+  double to_s = 0;    // at the last lag searched
+  std::array<std::vector<double>, 3> sticks;
+};
+
+SearchGrid search_grid(const StickTrack& sticks, SearchRange search, double frame_s,
+                       double video_s) {
+  SearchGrid grid;
+  grid.from_s = search.from_s - kResponseS;
+  grid.to_s = std::max(grid.from_s, search.to_s - kResponseS);
   const auto count = static_cast<std::size_t>(
-      (to - from + video_s * (1 + kMostDrift) + kWindowSearchS + 1) / frame_s);
-  const auto grid = stick_grid(sticks, from, frame_s, count);
-  const auto coarse_grid = decimated(grid, kCoarse);
-  const double coarse_s = frame_s * static_cast<double>(kCoarse);
-  const auto coarse_lags = static_cast<std::size_t>((to - from) / coarse_s) + 1;
-  const auto least = [&](const AxisSignals& signals, double step_s) {
-    const auto valid =
-        static_cast<std::size_t>(std::count(signals.valid.begin(), signals.valid.end(), true));
-    return std::max(static_cast<std::size_t>(kLeastMeasuredS / step_s), valid / 2);
-  };
-  const std::array<AxisSignals, 2> by_mode = {measured_signals(motion, FlightMode::rate),
-                                              measured_signals(motion, FlightMode::angle)};
-  std::vector<double> scores;
+      (grid.to_s - grid.from_s + video_s * (1 + kMostDrift) + kWindowSearchS + 1) / frame_s);
+  grid.sticks = stick_grid(sticks, grid.from_s, frame_s, count);
+  return grid;
+}
+
+// The samples that must overlap for a correlation to count: kLeastMeasuredS
+// of them, or half the valid ones where that is more.
+std::size_t least_overlap(const AxisSignals& signals, double step_s) {
+  const auto valid =
+      static_cast<std::size_t>(std::count(signals.valid.begin(), signals.valid.end(), true));
+  return std::max(static_cast<std::size_t>(kLeastMeasuredS / step_s), valid / 2);
+}
+
+// The mode and rate that agree best over the whole search, and the peak of
+// them at every kCoarse-th frame.
+struct CoarseMatch {
+  FlightMode mode = FlightMode::rate;
+  double rate = 1;
   Peak peak;
+};
+
+CoarseMatch coarse_match(const std::array<AxisSignals, 2>& by_mode, const SearchGrid& grid,
+                         const std::array<bool, 3>& live, double frame_s) {
+  const auto coarse_grid = decimated(grid.sticks, kCoarse);
+  const double coarse_s = frame_s * static_cast<double>(kCoarse);
+  const auto coarse_lags = static_cast<std::size_t>((grid.to_s - grid.from_s) / coarse_s) + 1;
+  CoarseMatch match;
+  std::vector<double> scores;
   for (const FlightMode mode : {FlightMode::rate, FlightMode::angle}) {
     for (double rate = 1 - kMostDrift; rate <= 1 + kMostDrift + 1e-9; rate += kDriftStep) {
       const AxisSignals x =
           resampled(by_mode[static_cast<std::size_t>(mode)], frame_s, rate, coarse_s);
-      std::vector<double> curve =
-          score_curve(x, coarse_grid, live, 0, x.valid.size(), 0, coarse_lags, least(x, coarse_s));
+      std::vector<double> curve = score_curve(x, coarse_grid, live, 0, x.valid.size(), 0,
+                                              coarse_lags, least_overlap(x, coarse_s));
       const Peak found = best_peak(curve, static_cast<std::size_t>(kPeakApartS / coarse_s));
-      if (scores.empty() || curve[found.at] > scores[peak.at]) {
-        sync.mode = mode;
-        sync.rate = rate;
+      if (scores.empty() || curve[found.at] > scores[match.peak.at]) {
+        match.mode = mode;
+        match.rate = rate;
         scores = std::move(curve);
-        peak = found;
+        match.peak = found;
       }
     }
   }
-  sync.confidence = peak.confidence;
-  const AxisSignals& chosen = by_mode[static_cast<std::size_t>(sync.mode)];
+  return match;
+}
 
-  // Then to a frame and below, at that rate.
-  const AxisSignals fine = resampled(chosen, frame_s, sync.rate, frame_s);
+// The best offset to a frame and below, near the coarse peak, with the
+// agreement there.
+struct FineMatch {
+  double offset_s = 0;  // the log's time at the first frame, the response not yet taken off
+  double score = 0;
+};
+
+FineMatch fine_match(const AxisSignals& fine, const SearchGrid& grid,
+                     const std::array<bool, 3>& live, std::size_t coarse_at, double frame_s) {
   const auto near = static_cast<std::ptrdiff_t>(2 * kCoarse);
-  const std::ptrdiff_t fine_from = static_cast<std::ptrdiff_t>(peak.at * kCoarse) - near;
+  const std::ptrdiff_t fine_from = static_cast<std::ptrdiff_t>(coarse_at * kCoarse) - near;
   const std::vector<double> fine_curve =
-      score_curve(fine, grid, live, 0, fine.valid.size(), fine_from,
-                  static_cast<std::size_t>(2 * near + 1), least(fine, frame_s));
+      score_curve(fine, grid.sticks, live, 0, fine.valid.size(), fine_from,
+                  static_cast<std::size_t>(2 * near + 1), least_overlap(fine, frame_s));
   const auto fine_at = static_cast<std::size_t>(
       std::max_element(fine_curve.begin(), fine_curve.end()) - fine_curve.begin());
-  const double best =
-      from + (static_cast<double>(fine_from) + refined(fine_curve, fine_at)) * frame_s;
-  sync.score = fine_curve[fine_at];
-  sync.offset_s = best + kResponseS;
+  return {grid.from_s + (static_cast<double>(fine_from) + refined(fine_curve, fine_at)) * frame_s,
+          fine_curve[fine_at]};
+}
 
-  // The drift, finer: the best offset of windows along the flight, on the
-  // motion as re-timed at the rate found, fitted with a line.
-  std::vector<double> centres;  // video seconds
-  std::vector<double> offsets;  // the log's seconds there
-  // A short video has shorter windows, at least three of them.
+// The best offsets of windows along the flight: where each window's centre
+// is (in video seconds), and the log's time there.
+struct WindowOffsets {
+  std::vector<double> centres;
+  std::vector<double> offsets;
+};
+
+// Each window half a window after the one before, searched within
+// kWindowSearchS of `best_s` (the whole flight's offset); a window with
+// too little measured or no clear peak is left out. A short video has
+// shorter windows, at least three of them.
+WindowOffsets window_offsets(const AxisSignals& fine, const SearchGrid& grid,
+                             const std::array<bool, 3>& live, double best_s, double rate,
+                             double frame_s, double video_s) {
+  WindowOffsets windows;
   const double window_s = std::min(kWindowS, video_s / 3);
   const auto window = static_cast<std::size_t>(window_s / frame_s);
   const auto step = std::max<std::size_t>(1, window / 2);
@@ -453,22 +496,28 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
       continue;
     }
     const std::ptrdiff_t lag_from =
-        static_cast<std::ptrdiff_t>(std::lround((best - from) / frame_s)) - reach;
+        static_cast<std::ptrdiff_t>(std::lround((best_s - grid.from_s) / frame_s)) - reach;
     const std::vector<double> curve =
-        score_curve(fine, grid, live, first, first + window, lag_from,
+        score_curve(fine, grid.sticks, live, first, first + window, lag_from,
                     static_cast<std::size_t>(2 * reach + 1), measured / 2);
     const Peak found = best_peak(curve, static_cast<std::size_t>(reach / 2));
     if (found.confidence < kWindowConfidence || curve[found.at] <= 0) {
       continue;
     }
     const double offset =
-        from + (static_cast<double>(lag_from) + refined(curve, found.at)) * frame_s;
+        grid.from_s + (static_cast<double>(lag_from) + refined(curve, found.at)) * frame_s;
     const double centre = (static_cast<double>(first) + static_cast<double>(window) / 2) * frame_s;
-    centres.push_back(centre / sync.rate);
-    offsets.push_back(offset + centre);
+    windows.centres.push_back(centre / rate);
+    windows.offsets.push_back(offset + centre);
   }
-  // Windows that stray more than a frame and a half from the line are left
-  // out, one at a time, the worst first.
+  return windows;
+}
+
+// Windows that stray more than a frame and a half from the line are left
+// out, one at a time, the worst first.
+void drop_strays(WindowOffsets& windows, double frame_s) {
+  std::vector<double>& centres = windows.centres;
+  std::vector<double>& offsets = windows.offsets;
   while (centres.size() >= 3) {
     const Line line = fit_line(centres, offsets);
     std::size_t worst = 0;
@@ -486,12 +535,60 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
     centres.erase(centres.begin() + static_cast<std::ptrdiff_t>(worst));
     offsets.erase(offsets.begin() + static_cast<std::ptrdiff_t>(worst));
   }
-  if (centres.size() >= 3) {
-    const Line line = fit_line(centres, offsets);
+}
+
+}  // namespace
+
+MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, SearchRange search) {
+  MotionSync sync;
+  const double frame_s = motion.frame_s;
+  sync.frames = motion.frames.size();
+  sync.measured_frames = measured_count(motion);
+  if (static_cast<double>(sync.measured_frames) * frame_s < kLeastMeasuredS) {
+    sync.refusal = "too little of the video could be measured (" +
+                   fixed(static_cast<double>(sync.measured_frames) * frame_s, 1) + " s; at least " +
+                   fixed(kLeastMeasuredS, 0) + " s with enough light and texture are needed)";
+    return sync;
+  }
+
+  // Which axes move at all, in the picture and on the sticks.
+  const LiveAxes axes = live_axes(motion, sticks, sync.measured_frames);
+  if (!axes.refusal.empty()) {
+    sync.refusal = axes.refusal;
+    return sync;
+  }
+
+  // The whole flight, coarsely: both modes, and the video's clock taken as
+  // running at each rate from 1 - kMostDrift to 1 + kMostDrift against the
+  // log's (a drift of 1 % moves the sticks a second off the picture over
+  // 100 s).
+  const double video_s = static_cast<double>(sync.frames) * frame_s;
+  const SearchGrid grid = search_grid(sticks, search, frame_s, video_s);
+  const std::array<AxisSignals, 2> by_mode = {measured_signals(motion, FlightMode::rate),
+                                              measured_signals(motion, FlightMode::angle)};
+  const CoarseMatch coarse = coarse_match(by_mode, grid, axes.live, frame_s);
+  sync.mode = coarse.mode;
+  sync.rate = coarse.rate;
+  sync.confidence = coarse.peak.confidence;
+
+  // Then to a frame and below, at that rate.
+  const AxisSignals fine =
+      resampled(by_mode[static_cast<std::size_t>(sync.mode)], frame_s, sync.rate, frame_s);
+  const FineMatch best = fine_match(fine, grid, axes.live, coarse.peak.at, frame_s);
+  sync.score = best.score;
+  sync.offset_s = best.offset_s + kResponseS;
+
+  // The drift, finer: the best offset of windows along the flight, on the
+  // motion as re-timed at the rate found, fitted with a line.
+  WindowOffsets windows =
+      window_offsets(fine, grid, axes.live, best.offset_s, sync.rate, frame_s, video_s);
+  drop_strays(windows, frame_s);
+  if (windows.centres.size() >= 3) {
+    const Line line = fit_line(windows.centres, windows.offsets);
     if (std::abs(line.slope - sync.rate) < 2 * kDriftStep) {
       sync.rate = line.slope;
       sync.offset_s = line.intercept + kResponseS;
-      sync.windows = centres.size();
+      sync.windows = windows.centres.size();
     }
   }
 
