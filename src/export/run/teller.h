@@ -1,8 +1,9 @@
 // The one home of what a run tells on its way, and of its wording: errors
 // ("davrinex-export: NAME: MESSAGE"), warnings, the notes of each log,
 // another program's own lines, --print-mapping's mappings, and what the
-// syncs found (the pairings, --print-sync's lines). Numbers come to it as
-// text: the sync's own formats are the sync's.
+// syncs found (the pairings, --print-sync's lines). The syncs' numbers come
+// to it as text: their formats (seconds_text, drift_text, motion_text) are
+// the syncs' own, which the Windows build leaves out and this file is not.
 #pragma once
 
 #include <optional>
