@@ -52,14 +52,19 @@ struct TimedLog {
 };
 
 // The flight as a log of its own: its records, at the times the log's
-// timeline gives them, from 0.
-Timeline flight_timeline(const Job& job, const Flight& flight) {
+// timeline gives them, from 0. The records are copied: a flight's are few
+// beside a video's frames, and its timeline is a new one anyway.
+LogTrack flight_track(const LogTrack& log, const Flight& flight) {
   std::vector<std::int64_t> offsets;
-  const std::int64_t first = job.timeline.record_ms(flight.first);
+  const std::int64_t first = log.timeline.record_ms(flight.first);
   for (std::size_t r = flight.first; r < flight.end; ++r) {
-    offsets.push_back(job.timeline.record_ms(r) - first);
+    offsets.push_back(log.timeline.record_ms(r) - first);
   }
-  return Timeline::at_times(std::move(offsets), job.timeline.period_ms());
+  const auto from = log.records.begin() + static_cast<std::ptrdiff_t>(flight.first);
+  const auto to = log.records.begin() + static_cast<std::ptrdiff_t>(flight.end);
+  return {{from, to},
+          Timeline::at_times(std::move(offsets), log.timeline.period_ms()),
+          log.interpolation};
 }
 
 // A subtitle file larger than this is no frame-dated one worth reading
@@ -178,7 +183,7 @@ int run_synced(const Options& options, RunEnvironment& env) {
       worst(kExitInputFailed);
       continue;
     }
-    const std::size_t records = plan->job->records.size();
+    const std::size_t records = plan->job->track.records.size();
     const LogClockInput clock{read_dates(*store, records), read_time_stamps(*store, records),
                               name_anchor(fs::path(input).filename().string())};
     const FlightsOrNot split = split_flights(clock, zone, sync.flight_gap_ms);
@@ -261,12 +266,7 @@ int run_synced(const Options& options, RunEnvironment& env) {
         continue;
       }
       const NamedFlight& flight = flights[*row.flight];
-      const Job& job = logs[flight.log].job;
-      const Timeline timeline = flight_timeline(job, flight.flight);
-      const LogTrack track{
-          std::span(job.records)
-              .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
-          timeline, job.interpolation};
+      const LogTrack track = flight_track(logs[flight.log].job.track, flight.flight);
       try {
         const MotionSync motion =
             sync_by_motion(videos[row.video].name, track, row.map.offset_s, sync.search_s);
@@ -319,11 +319,7 @@ int run_synced(const Options& options, RunEnvironment& env) {
       env.err << one_line(video.name) << ": " << one_line(motion_notes[row.video]) << "\n";
     }
     const NamedFlight& flight = flights[*row.flight];
-    const Job& job = logs[flight.log].job;
-    const Timeline timeline = flight_timeline(job, flight.flight);
-    const LogTrack track{std::span(job.records)
-                             .subspan(flight.flight.first, flight.flight.end - flight.flight.first),
-                         timeline, job.interpolation};
+    const LogTrack track = flight_track(logs[flight.log].job.track, flight.flight);
     OntoSettings settings = onto;
     settings.video = video.name;
     settings.time_map = row.map;
