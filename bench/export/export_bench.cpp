@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     options.width = 1920;
     options.background = Background{BackgroundKind::transparent, {}};
     options.interpolation = Interpolation::linear;
-    const Job job{decoded, timeline, clock, Interpolation::linear};
+    const Job job{LogTrack{decoded, timeline, Interpolation::linear}, clock};
     const FrameDrawer drawer(options, picture);
     OverlayFrame frame;
     drawer.draw(job, frames / 2, frame);

@@ -16,12 +16,12 @@ OntoOutcome composite_onto(VideoSource& source, const OntoSettings& onto, const 
   temporary.close();
 
   OntoOverlay overlay(picture, look, layout);
-  const std::int64_t log_end = log.timeline.end_ms();
+  const FrameMoments moments{onto.time_map, log.timeline.end_ms()};
   const CompositeTarget target{output.string(), temporary.path().string(), onto.crf, onto.preset};
   const CompositeResult result = composite_video(
       source, target,
       [&](double seconds) -> std::optional<PlacedOverlay> {
-        const std::optional<double> ms = log_moment_ms(seconds, onto.time_map, log_end);
+        const std::optional<double> ms = moments.at(seconds);
         if (!ms) {
           return std::nullopt;
         }
@@ -48,11 +48,14 @@ OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, const
   } catch (const VideoInputError& error) {
     return fail(OntoFailure::input, onto.video, error.what());
   }
+  const VideoStreamInfo& video = source->video();
+  const FrameMoments moments{onto.time_map, log.timeline.end_ms()};
+  if (const std::optional<std::string> outside = moments.outside(video.duration_s)) {
+    return fail(OntoFailure::usage, onto.video, *outside);
+  }
   OntoLayout layout;
   try {
-    const VideoStreamInfo& video = source->video();
-    layout = plan_onto({video.stored, video.clockwise, video.duration_s}, onto, scale, look,
-                       log.timeline.end_ms());
+    layout = plan_onto({video.stored, video.clockwise}, onto, scale, look);
   } catch (const OntoUsageError& error) {
     return fail(OntoFailure::usage, onto.video, error.what());
   }

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "export/core/options.h"
+
 namespace davrinex::exporter {
 
-std::optional<double> log_moment_ms(double seconds, const TimeMap& map, std::int64_t log_end_ms) {
+std::optional<double> FrameMoments::at(double seconds) const {
   // To the nanosecond, so that a frame on a record's time (21/30 s with an
   // offset of -0.3 s) lands on it, not a rounding error before it.
   const double ms = std::round(map.log_s(seconds) * 1e9) / 1e6;
@@ -15,8 +17,12 @@ std::optional<double> log_moment_ms(double seconds, const TimeMap& map, std::int
   return ms;
 }
 
-std::optional<std::string> offset_outside_log(double video_s, const TimeMap& map,
-                                              std::int64_t log_end_ms) {
+std::optional<double> FrameMoments::of_frame(std::int64_t frame, const FrameRate& rate) const {
+  return at(static_cast<double>(frame) * static_cast<double>(rate.den) /
+            static_cast<double>(rate.num));
+}
+
+std::optional<std::string> FrameMoments::outside(double video_s) const {
   const double log_s = static_cast<double>(log_end_ms) / 1000;
   // The video's frames cover [offset, the log's time at its end) of the
   // log; one of no known length has its first frame at least.

@@ -163,14 +163,11 @@ void plan_into(LogPlan& plan, const std::string& input, const Options& options,
     throw InputError("Nothing to render: the log ends at " +
                      shown_time(end, options.decimal_separator));
   }
-  plan.job.emplace(Job{std::move(records), std::move(timeline), clock, options.interpolation});
+  plan.job.emplace(
+      Job{LogTrack{std::move(records), std::move(timeline), options.interpolation}, clock});
 }
 
 }  // namespace
-
-StickSample Job::sample(std::int64_t frame) const {
-  return sample_at(records, timeline.position_at(clock.frame_ms(frame)), interpolation);
-}
 
 LogPlan plan_log(const std::string& input, const Options& options,
                  std::span<const MappingStep> steps, LineStore& store) {

@@ -16,6 +16,7 @@
 #include "export/core/options.h"
 #include "export/log/mapping_steps.h"
 #include "export/log/timeline.h"
+#include "export/log/track.h"
 #include "stick_log/line_store.h"
 #include "stick_log/record.h"
 
@@ -35,15 +36,13 @@ struct Note {
   friend bool operator==(const Note&, const Note&) = default;
 };
 
-// The frames of one log: its records, where they lie in time, and the
-// moments that the frames show.
+// The frames of one log: its records in time, and the moments that the
+// frames show.
 struct Job {
-  std::vector<StickPositions> records;
-  Timeline timeline;
+  LogTrack track;
   FrameClock clock;
-  Interpolation interpolation = Interpolation::none;
 
-  StickSample sample(std::int64_t frame) const;
+  StickSample sample(std::int64_t frame) const { return track.at(clock.frame_ms(frame)); }
 };
 
 struct LogPlan {

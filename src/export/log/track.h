@@ -1,7 +1,10 @@
-// A log's records in time: the stick values of a log at any moment of it.
+// A log's records in time: the records decoded, where they lie in time and
+// whether the moments between two records are interpolated, which together
+// give the stick values at any moment of the log. Which moments are drawn,
+// and how, is left to the looks and the runs.
 #pragma once
 
-#include <span>
+#include <vector>
 
 #include "export/core/options.h"
 #include "export/log/sampling.h"
@@ -12,8 +15,8 @@ namespace davrinex::exporter {
 
 // The stick values of a log at any moment of it.
 struct LogTrack {
-  std::span<const StickPositions> records;
-  const Timeline& timeline;
+  std::vector<StickPositions> records;
+  Timeline timeline;
   Interpolation interpolation = Interpolation::none;
 
   StickSample at(double ms) const {

@@ -1,8 +1,8 @@
-// The drawing of a run's frames in the look its options ask for: the
-// window's knobs at a whole scale with the stick view's own rasteriser
-// (overlay.h), or either style at any width with smooth edges
-// (sticks_style.h), the sticks style with its trail. The outputs ask it for
-// frames by their number; what a frame shows comes from the job.
+// The frames of a run, by their number, in the look and at the size its
+// options ask for: the one renderer (renderer.h) drawing what the job
+// shows at each frame's moment, with the sticks style's trail over the
+// frames before it. The outputs ask it for frames, and for which frames
+// repeat the one before, so that those are drawn once.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,13 @@
 
 #include "export/core/options.h"
 #include "export/log/log_plan.h"
-#include "export/look/sticks_style.h"
-#include "export/look/window_look.h"
+#include "export/look/renderer.h"
 #include "presentation/bitmap.h"
 
 namespace davrinex::exporter {
 
-// The width of the options' frames: --width, or the view at --scale.
-int frame_width(const Options& options);
+// The size the options ask for: --width, or the view at --scale.
+OverlaySize overlay_size(const Options& options);
 
 // The frame the options draw, before a video evens it out.
 FrameSize frame_size(const Options& options);
@@ -29,7 +28,7 @@ class FrameDrawer {
   FrameDrawer(const Options& options, const Bitmap& picture,
               std::optional<FrameSize> size = std::nullopt);
 
-  FrameSize size() const;
+  FrameSize size() const { return renderer_.size(); }
 
   // Draws frame `frame` of the job into the slot, and says what changed
   // there.
@@ -39,10 +38,7 @@ class FrameDrawer {
   bool repeats(const Job& job, std::int64_t frame) const;
 
  private:
-  Layout layout_;
-  double trail_seconds_;
-  std::optional<OverlayRenderer> window_;  // the window's look at a whole scale
-  std::optional<LookRenderer> look_;       // any look at any width (not on Windows)
+  Renderer renderer_;
 };
 
 }  // namespace davrinex::exporter

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "export/log/sampling.h"
-
 namespace davrinex::exporter {
 namespace {
 
@@ -18,31 +16,31 @@ bool in_gap(const Timeline& timeline, double ms) {
   return span > kGapPeriods * timeline.period_ms() && at.fraction > 0;
 }
 
-}  // namespace
-
-std::vector<TrailPoint> trail_points(const Job& job, std::int64_t frame, double seconds) {
+// The trail back from the moment `moment_back(0)` (the frame's own) over
+// the earlier moments `moment_back(1)`, `moment_back(2)` ..., at most
+// `count` of them, oldest point first: the one walk back that a job's
+// frames and a video's frames share.
+template <typename MomentBack>
+std::vector<TrailPoint> trail_back(const LogTrack& track, std::size_t count, double seconds,
+                                   MomentBack moment_back) {
   std::vector<TrailPoint> points;
-  if (!(seconds > 0)) {
+  if (!(seconds > 0) || count == 0) {
     return points;
   }
-  // At most this many frames back, so that a long trail at a high rate
-  // stays cheap to draw.
-  constexpr std::int64_t kMostPoints = 600;
-  const double now = job.clock.frame_ms(frame);
+  const double now = moment_back(0);
   const double length = seconds * 1000;
   bool cut = false;
-  for (std::int64_t k = frame; frame - k < kMostPoints; --k) {
-    const double ms = job.clock.frame_ms(k);
+  for (std::size_t back = 0; back < count; ++back) {
+    const double ms = moment_back(back);
     const double fade = 1 - (now - ms) / length;
     if (fade <= 0 || ms < 0) {
       break;
     }
-    if (k != frame && in_gap(job.timeline, ms)) {
+    if (back != 0 && in_gap(track.timeline, ms)) {
       cut = true;
       continue;
     }
-    TrailPoint point{sample_at(job.records, job.timeline.position_at(ms), job.interpolation), fade,
-                     false};
+    TrailPoint point{track.at(ms), fade, false};
     if (cut && !points.empty()) {
       points.back().breaks = true;  // the newer point of the cut, after the reversal
     }
@@ -53,35 +51,21 @@ std::vector<TrailPoint> trail_points(const Job& job, std::int64_t frame, double 
   return points;
 }
 
-std::vector<TrailPoint> trail_at(std::span<const StickPositions> records, const Timeline& timeline,
-                                 Interpolation interpolation, std::span<const double> moments,
+}  // namespace
+
+std::vector<TrailPoint> trail_points(const Job& job, std::int64_t frame, double seconds) {
+  // At most this many frames back, so that a long trail at a high rate
+  // stays cheap to draw.
+  constexpr std::size_t kMostPoints = 600;
+  return trail_back(job.track, kMostPoints, seconds, [&](std::size_t back) {
+    return job.clock.frame_ms(frame - static_cast<std::int64_t>(back));
+  });
+}
+
+std::vector<TrailPoint> trail_at(const LogTrack& track, std::span<const double> moments,
                                  double seconds) {
-  std::vector<TrailPoint> points;
-  if (!(seconds > 0) || moments.empty()) {
-    return points;
-  }
-  const double now = moments.back();
-  const double length = seconds * 1000;
-  bool cut = false;
-  for (std::size_t i = moments.size(); i-- > 0;) {
-    const double ms = moments[i];
-    const double fade = 1 - (now - ms) / length;
-    if (fade <= 0 || ms < 0) {
-      break;
-    }
-    if (i + 1 != moments.size() && in_gap(timeline, ms)) {
-      cut = true;
-      continue;
-    }
-    TrailPoint point{sample_at(records, timeline.position_at(ms), interpolation), fade, false};
-    if (cut && !points.empty()) {
-      points.back().breaks = true;
-    }
-    cut = false;
-    points.push_back(point);
-  }
-  std::reverse(points.begin(), points.end());
-  return points;
+  return trail_back(track, moments.size(), seconds,
+                    [&](std::size_t back) { return moments[moments.size() - 1 - back]; });
 }
 
 }  // namespace davrinex::exporter

@@ -11,6 +11,7 @@
 
 #include "export/core/options.h"
 #include "export/log/log_plan.h"
+#include "export/log/track.h"
 
 namespace davrinex::exporter {
 
@@ -34,8 +35,7 @@ std::vector<TrailPoint> trail_points(const Job& job, std::int64_t frame, double 
 // The same for frames at moments of their own (a video's, in milliseconds
 // of the log, oldest first, the last the frame's own): the trail of the
 // last of `moments`.
-std::vector<TrailPoint> trail_at(std::span<const StickPositions> records, const Timeline& timeline,
-                                 Interpolation interpolation, std::span<const double> moments,
+std::vector<TrailPoint> trail_at(const LogTrack& track, std::span<const double> moments,
                                  double seconds);
 
 }  // namespace davrinex::exporter

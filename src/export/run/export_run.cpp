@@ -69,9 +69,8 @@ int run_export(const Options& options, const OutputPlan& outputs, RunEnvironment
     const Job& job = *plan.job;
     if (options.onto) {
       // Onto a flight video: its own frames and times, not the job's clock.
-      const LogTrack track{job.records, job.timeline, job.interpolation};
       const int status = composite_told(
-          options, env, progress, *options.onto, track, options.output,
+          options, env, progress, *options.onto, job.track, options.output,
           input + " onto " + options.onto->video + " -> " + options.output, outputs.ffmpeg);
       if (status == kExitInterrupted) {
         return status;

@@ -93,8 +93,7 @@ int run_motion_synced(const Options& options, RunEnvironment& env) {
   if (!plan) {
     return kExitInputFailed;
   }
-  const Job& job = *plan->job;
-  const LogTrack track{job.records, job.timeline, job.interpolation};
+  const LogTrack& track = plan->job->track;
   MotionSync sync;
   try {
     sync = sync_by_motion(onto.video, track, std::nullopt, 0);

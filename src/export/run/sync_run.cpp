@@ -52,14 +52,19 @@ struct TimedLog {
 };
 
 // The flight as a log of its own: its records, at the times the log's
-// timeline gives them, from 0.
-Timeline flight_timeline(const Job& job, const Flight& flight) {
+// timeline gives them, from 0. The records are copied: a flight's are few
+// beside a video's frames, and its timeline is a new one anyway.
+LogTrack flight_track(const LogTrack& log, const Flight& flight) {
   std::vector<std::int64_t> offsets;
-  const std::int64_t first = job.timeline.record_ms(flight.first);
+  const std::int64_t first = log.timeline.record_ms(flight.first);
   for (std::size_t r = flight.first; r < flight.end; ++r) {
-    offsets.push_back(job.timeline.record_ms(r) - first);
+    offsets.push_back(log.timeline.record_ms(r) - first);
   }
-  return Timeline::at_times(std::move(offsets), job.timeline.period_ms());
+  const auto from = log.records.begin() + static_cast<std::ptrdiff_t>(flight.first);
+  const auto to = log.records.begin() + static_cast<std::ptrdiff_t>(flight.end);
+  return {{from, to},
+          Timeline::at_times(std::move(offsets), log.timeline.period_ms()),
+          log.interpolation};
 }
 
 // A subtitle file larger than this is no frame-dated one worth reading
@@ -183,7 +188,7 @@ LogsRead read_flights(const Options& options, RunEnvironment& env, const LogZone
       read.status = std::max(read.status, kExitInputFailed);
       continue;
     }
-    const std::size_t records = plan->job->records.size();
+    const std::size_t records = plan->job->track.records.size();
     const LogClockInput clock{read_dates(store, records), read_time_stamps(store, records),
                               name_anchor(fs::path(input).filename().string())};
     const FlightsOrNot split = split_flights(clock, zone, sync.flight_gap_ms);
@@ -279,12 +284,6 @@ SyncPlan plan_pairing(const std::vector<VideoSpan>& videos,
   return plan_sync(videos, flights, now);
 }
 
-// The flight's records on `timeline`, the flight's own (flight_timeline).
-LogTrack flight_track(const Job& job, const Flight& flight, const Timeline& timeline) {
-  return {std::span(job.records).subspan(flight.first, flight.end - flight.first), timeline,
-          job.interpolation};
-}
-
 // What the video's motion made of each video's pairing, by the video's
 // place: the note to tell of it (none where it was not measured) and
 // whether its offset is the motion's.
@@ -304,9 +303,7 @@ MotionRefinement refine_by_motion(SyncPlan& plan, const std::vector<VideoSpan>& 
       continue;
     }
     const NamedFlight& flight = read.flights[*row.flight];
-    const Job& job = read.logs[flight.log].job;
-    const Timeline timeline = flight_timeline(job, flight.flight);
-    const LogTrack track = flight_track(job, flight.flight, timeline);
+    const LogTrack track = flight_track(read.logs[flight.log].job.track, flight.flight);
     std::string& note = refinement.notes[row.video];
     try {
       const MotionSync motion =
@@ -347,9 +344,7 @@ int composite_pair(const Options& options, RunEnvironment& env, Progress& progre
                    const SyncRow& row, const VideoSpan& video, const fs::path& output,
                    const LogsRead& read, const MotionRefinement& motion, const Teller& tell) {
   const NamedFlight& flight = read.flights[*row.flight];
-  const Job& job = read.logs[flight.log].job;
-  const Timeline timeline = flight_timeline(job, flight.flight);
-  const LogTrack track = flight_track(job, flight.flight, timeline);
+  const LogTrack track = flight_track(read.logs[flight.log].job.track, flight.flight);
   OntoSettings settings = *options.onto;
   settings.video = video.name;
   settings.time_map = row.map;

@@ -59,7 +59,7 @@ std::vector<StickPositions> planned_records(const MappingOverrides& overrides) {
                                override_step(overrides)};
   const auto store = std::make_unique<LineStore>();
   const LogPlan plan = plan_log(kExample, options, steps, *store);
-  return plan.job->records;
+  return plan.job->track.records;
 }
 
 int sign(int value) {

@@ -1,6 +1,7 @@
-// The looks at any size (sticks_style.h) and the drawing of a run's frames
-// (frame_drawer.h): smooth edges, the layouts, sizes that are no whole
-// scale, and the window's own frames where they are asked for.
+// The looks at any size (sticks_style.h), the one renderer that chooses
+// between them and the rasteriser (renderer.h) and the drawing of a run's
+// frames (frame_drawer.h): smooth edges, the layouts, sizes that are no
+// whole scale, and the window's own frames where they are asked for.
 #include "export/look/sticks_style.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include "artwork/transmitter.h"
 #include "assets.h"
 #include "export/look/frame_drawer.h"
+#include "export/look/renderer.h"
 #include "export/look/trail.h"
 #include "presentation/bmp.h"
 #include "presentation/stick_view.h"
@@ -201,8 +204,8 @@ TEST(Looks, SizesThatAreNoWholeScaleKeepTheViewsGeometry) {
 // A job of one record per frame, for the frame drawer.
 Job job_of(std::vector<StickPositions> records) {
   const Timeline timeline = Timeline::uniform(records.size(), 100);
-  return Job{std::move(records), timeline, FrameClock{0, timeline.end_ms(), 10},
-             Interpolation::none};
+  return Job{LogTrack{std::move(records), timeline, Interpolation::none},
+             FrameClock{0, timeline.end_ms(), 10}};
 }
 
 // With the options' defaults (the window's look at scale 1 over the
@@ -265,6 +268,71 @@ TEST(FrameDrawer, AFrameRepeatsOnlyWhenItsTrailHasStoppedToo) {
   }
 }
 
+// Which drawing draws a look, and in which frame: the window's look at a
+// whole scale is the rasteriser's; a width of its own (even a whole
+// multiple of the view's) and the sticks style are smooth.
+TEST(Renderer, TheWindowsLookAtAWholeScaleIsTheRasterisersEverythingElseSmooth) {
+  Look with_values = look(Style::sticks);
+  with_values.sticks.values = ValueText::percent;
+  const Look window = look(Style::window);
+  struct Case {
+    const char* name;
+    Look look;
+    OverlaySize size;
+    Drawing drawing;
+    FrameSize frame;
+  };
+  const Case cases[] = {
+      {"window at scale 2", window, {2, std::nullopt}, Drawing::rasteriser, {1274, 420}},
+      {"window at the width of scale 2",
+       window,
+       {2, 1274},
+       Drawing::smooth,
+       look_size(window, 1274)},
+      {"window at 1000", window, {2, 1000}, Drawing::smooth, look_size(window, 1000)},
+      {"sticks at scale 1",
+       look(Style::sticks),
+       {1, std::nullopt},
+       Drawing::smooth,
+       look_size(look(Style::sticks), 637)},
+      {"sticks with numbers at 1000", with_values, {2, 1000}, Drawing::smooth, {1000, 377}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drawing_of(c.look, c.size), c.drawing) << c.name;
+    EXPECT_EQ(drawn_size(c.look, c.size), c.frame) << c.name;
+    const Renderer renderer(picture(), c.look, c.size, PictureAtScale::drawn);
+    EXPECT_EQ(renderer.drawing(), c.drawing) << c.name;
+    EXPECT_EQ(renderer.size(), c.frame) << c.name;
+  }
+}
+
+// Under the rasteriser's knobs at scale 2 the picture is the transmitter
+// drawn again at that scale, or the program's own enlarged pixel by pixel,
+// as asked; the two differ.
+TEST(Renderer, ThePictureUnderTheRasteriserIsDrawnOrEnlargedAsAsked) {
+  Look over = look(Style::window);
+  over.background = {BackgroundKind::picture, {}};
+  const StickSample values{30, -60, 90, -10};
+  const auto frame_of = [&](PictureAtScale at) {
+    OverlayFrame frame;
+    Renderer(picture(), over, {2, std::nullopt}, at).draw(values, {}, frame);
+    return frame.pixels;
+  };
+  const auto rasterised = [&](const Bitmap& under) {
+    RgbaFrame frame;
+    OverlayRenderer(under, over.background, 2, view_size(2)).render(values, frame);
+    return frame;
+  };
+  const auto same = [](const RgbaFrame& a, const RgbaFrame& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+  };
+  const RgbaFrame drawn = frame_of(PictureAtScale::drawn);
+  const RgbaFrame enlarged = frame_of(PictureAtScale::enlarged);
+  EXPECT_TRUE(same(drawn, rasterised(draw::transmitter_picture(2))));
+  EXPECT_TRUE(same(enlarged, rasterised(picture())));
+  EXPECT_FALSE(same(drawn, enlarged));
+}
+
 // A frame drawn again into a slot that holds an earlier frame of the same
 // renderer (only what moved is put back and drawn) has the pixels of the
 // same frame drawn whole into a fresh one: for both looks, every gimbal
@@ -313,7 +381,8 @@ TEST(Looks, AFrameDrawnAgainOnlyWhereItMovedEqualsTheWholeFrame) {
     l.sticks.values = c.values;
     l.sticks.line_width = c.line_width;
     l.sticks.trail_seconds = c.trail;
-    const Job job{records, timeline, FrameClock{0, timeline.end_ms(), 30}, c.interpolation};
+    const Job job{LogTrack{records, timeline, c.interpolation},
+                  FrameClock{0, timeline.end_ms(), 30}};
     const LookRenderer renderer(picture(), l, c.width);
     const LookRenderer other(picture(), l, c.width);
     OverlayFrame one;

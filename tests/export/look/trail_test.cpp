@@ -21,7 +21,8 @@ std::vector<StickPositions> counting(std::size_t records) {
 Job job_of(std::vector<StickPositions> records, Timeline timeline, int fps,
            Interpolation interpolation) {
   const std::int64_t end = timeline.end_ms();
-  return Job{std::move(records), std::move(timeline), FrameClock{0, end, fps}, interpolation};
+  return Job{LogTrack{std::move(records), std::move(timeline), interpolation},
+             FrameClock{0, end, fps}};
 }
 
 // A trail point as the table writes it: the roll it shows, its fade and
@@ -104,21 +105,20 @@ TEST(TrailAt, FollowsTheMomentsGiven) {
     for (std::int64_t k = 0; k <= frame; ++k) {
       moments.push_back(job.clock.frame_ms(k));
     }
-    EXPECT_EQ(trail_at(job.records, job.timeline, job.interpolation, moments, 0.3),
-              trail_points(job, frame, 0.3))
+    EXPECT_EQ(trail_at(job.track, moments, 0.3), trail_points(job, frame, 0.3))
         << "frame " << frame;
   }
   // Uneven moments, a tenth of a second of trail: 50 ms and before have
   // faded out at 200 ms.
   const std::vector<double> moments = {0, 40, 50, 120, 200};
-  const std::vector<TrailPoint> trail =
-      trail_at(job.records, job.timeline, Interpolation::none, moments, 0.1);
+  const LogTrack held{job.track.records, job.track.timeline, Interpolation::none};
+  const std::vector<TrailPoint> trail = trail_at(held, moments, 0.1);
   ASSERT_EQ(trail.size(), 2u);
   EXPECT_EQ(trail[0].values[0], 10);
   EXPECT_NEAR(trail[0].fade, 0.2, 1e-9);
   EXPECT_EQ(trail[1].values[0], 20);
   EXPECT_EQ(trail[1].fade, 1);
-  EXPECT_TRUE(trail_at(job.records, job.timeline, Interpolation::none, moments, 0).empty());
+  EXPECT_TRUE(trail_at(held, moments, 0).empty());
 }
 
 }  // namespace
