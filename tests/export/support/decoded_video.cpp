@@ -9,6 +9,7 @@ extern "C" {
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "export/video/source.h"
 
@@ -25,6 +26,12 @@ struct Input {
 
 struct Decoder {
   AVCodecContext* context = nullptr;
+  Decoder() = default;
+  Decoder(Decoder&& other) noexcept : context(std::exchange(other.context, nullptr)) {}
+  Decoder& operator=(Decoder&& other) noexcept {
+    std::swap(context, other.context);
+    return *this;
+  }
   ~Decoder() { avcodec_free_context(&context); }
 };
 
@@ -60,6 +67,57 @@ void describe(VideoFile& file, const AVFormatContext& format) {
   }
 }
 
+// The decoder for the stream, open, or none (and the error counted).
+Decoder open_decoder(const AVStream& stream, const VideoReading& reading, VideoFile& file) {
+  Decoder decoder;
+  const AVCodec* codec = reading.decoder.empty()
+                             ? avcodec_find_decoder(stream.codecpar->codec_id)
+                             : avcodec_find_decoder_by_name(reading.decoder.c_str());
+  if (codec == nullptr) {
+    count(file, "no decoder " + reading.decoder, 0);
+    return decoder;
+  }
+  decoder.context = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(decoder.context, stream.codecpar);
+  decoder.context->pkt_timebase = stream.time_base;
+  if (reading.checking == Checking::strict) {
+    decoder.context->err_recognition = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_EXPLODE;
+  }
+  const int status = avcodec_open2(decoder.context, codec, nullptr);
+  if (status < 0) {
+    count(file, std::string("decoder ") + codec->name + " not opened", status);
+    avcodec_free_context(&decoder.context);
+  }
+  return decoder;
+}
+
+// Hands on every frame the decoder holds, with its time stamp (`last_pts`
+// the one before); what the decoder says at the end is an error unless it
+// only wants more or is done.
+void receive_frames(AVCodecContext& decoder, const AVStream& stream, Checking checking,
+                    const FrameTaker& frames, std::int64_t& last_pts, VideoFile& file) {
+  const std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
+                                                           [](AVFrame* f) { av_frame_free(&f); });
+  int status = 0;
+  while ((status = avcodec_receive_frame(&decoder, frame.get())) == 0) {
+    std::int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) {
+      const std::int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+      pts = last_pts == AV_NOPTS_VALUE ? start : last_pts + 1;
+    }
+    last_pts = pts;
+    if (checking == Checking::strict &&
+        (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0)) {
+      count(file, "a damaged frame", 0);
+    }
+    frames(*frame, pts);
+    av_frame_unref(frame.get());
+  }
+  if (status != AVERROR(EAGAIN) && status != AVERROR_EOF) {
+    count(file, "decoding failed", status);
+  }
+}
+
 }  // namespace
 
 VideoFile read_video_file(const fs::path& file, const VideoReading& reading,
@@ -82,77 +140,37 @@ VideoFile read_video_file(const fs::path& file, const VideoReading& reading,
   }
   describe(result, *input.context);
   const AVStream& stream = *input.context->streams[result.stream];
-
   Decoder decoder;
   if (frames) {
-    const AVCodec* codec = reading.decoder.empty()
-                               ? avcodec_find_decoder(stream.codecpar->codec_id)
-                               : avcodec_find_decoder_by_name(reading.decoder.c_str());
-    if (codec == nullptr) {
-      count(result, "no decoder " + reading.decoder, 0);
-      return result;
-    }
-    decoder.context = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder.context, stream.codecpar);
-    decoder.context->pkt_timebase = stream.time_base;
-    if (reading.checking == Checking::strict) {
-      decoder.context->err_recognition = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_EXPLODE;
-    }
-    status = avcodec_open2(decoder.context, codec, nullptr);
-    if (status < 0) {
-      count(result, std::string("decoder ") + codec->name + " not opened", status);
+    decoder = open_decoder(stream, reading, result);
+    if (decoder.context == nullptr) {
       return result;
     }
   }
-
-  const std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
-                                                           [](AVFrame* f) { av_frame_free(&f); });
   const std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(
       av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
   std::int64_t last_pts = AV_NOPTS_VALUE;
-  const std::int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
-  // Every frame the decoder holds; what it says at the end is an error
-  // unless it only wants more or is done.
-  const auto receive = [&] {
-    int received = 0;
-    while ((received = avcodec_receive_frame(decoder.context, frame.get())) == 0) {
-      std::int64_t pts = frame->best_effort_timestamp;
-      if (pts == AV_NOPTS_VALUE) {
-        pts = last_pts == AV_NOPTS_VALUE ? start : last_pts + 1;
-      }
-      last_pts = pts;
-      if (reading.checking == Checking::strict &&
-          (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0)) {
-        count(result, "a damaged frame", 0);
-      }
-      frames(*frame, pts);
-      av_frame_unref(frame.get());
-    }
-    if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
-      count(result, "decoding failed", received);
-    }
-  };
   while ((status = av_read_frame(input.context, packet.get())) == 0) {
     const bool video = packet->stream_index == result.stream;
     if (packets) {
       packets(*packet, *input.context->streams[packet->stream_index],
               video ? PacketOf::the_video : PacketOf::another_stream);
     }
-    if (video && frames) {
+    if (video && decoder.context != nullptr) {
       const int sent = avcodec_send_packet(decoder.context, packet.get());
       if (sent != 0) {
         count(result, "a packet refused", sent);
       }
-      receive();
+      receive_frames(*decoder.context, stream, reading.checking, frames, last_pts, result);
     }
     av_packet_unref(packet.get());
   }
   if (status != AVERROR_EOF) {
     count(result, "reading failed", status);
   }
-  if (frames) {
+  if (decoder.context != nullptr) {
     avcodec_send_packet(decoder.context, nullptr);
-    receive();
+    receive_frames(*decoder.context, stream, reading.checking, frames, last_pts, result);
   }
   return result;
 }

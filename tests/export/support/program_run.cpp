@@ -212,72 +212,82 @@ void RunningProgram::stop(int signal) const {
   ::kill(pid_, signal);
 }
 
+namespace {
+
+// What comes through both pipes until the program closes them; each end
+// is closed and set to -1. Both at once: a program that fills one while
+// the test waits on the other would never end.
+void read_until_closed(int& out_fd, std::string& out, int& err_fd, std::string& err) {
+  struct Stream {
+    int& fd;
+    std::string& text;
+  };
+  Stream streams[] = {{out_fd, out}, {err_fd, err}};
+  for (;;) {
+    pollfd polled[2];
+    Stream* polled_streams[2];
+    nfds_t count = 0;
+    for (Stream& s : streams) {
+      if (s.fd >= 0) {
+        polled_streams[count] = &s;
+        polled[count++] = {s.fd, POLLIN, 0};
+      }
+    }
+    if (count == 0) {
+      return;
+    }
+    if (::poll(polled, count, -1) < 0 && errno != EINTR) {
+      ADD_FAILURE() << "the program's output cannot be read";
+      return;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (polled[i].revents == 0) {
+        continue;
+      }
+      Stream& s = *polled_streams[i];
+      char buffer[65536];
+      const ssize_t got = ::read(s.fd, buffer, sizeof buffer);
+      if (got > 0) {
+        s.text.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        ::close(s.fd);
+        s.fd = -1;
+      }
+    }
+  }
+}
+
+// How the program ended: its exit status, or the signal that ended it.
+void wait_for(pid_t pid, Outcome& outcome) {
+  int raw = 0;
+  pid_t waited = 0;
+  while ((waited = ::waitpid(pid, &raw, 0)) < 0 && errno == EINTR) {
+  }
+  if (waited != pid) {
+    ADD_FAILURE() << "no program " << pid << " to wait for";
+  } else if (WIFEXITED(raw)) {
+    outcome.status = WEXITSTATUS(raw);
+  } else if (WIFSIGNALED(raw)) {
+    outcome.signal = WTERMSIG(raw);
+  }
+}
+
+}  // namespace
+
 Outcome RunningProgram::finish() {
   Outcome outcome;
   if (pid_ <= 0) {
     ADD_FAILURE() << "a run of the program finished twice";
     return outcome;
   }
-  // Both pipes at once: a program that fills one while the test waits on
-  // the other would never end.
-  struct Stream {
-    int& fd;
-    std::string& text;
-  };
-  Stream streams[] = {{out_, outcome.out}, {err_, outcome.err}};
-  for (;;) {
-    pollfd polled[2];
-    nfds_t count = 0;
-    for (const Stream& s : streams) {
-      if (s.fd >= 0) {
-        polled[count++] = {s.fd, POLLIN, 0};
-      }
-    }
-    if (count == 0) {
-      break;
-    }
-    if (::poll(polled, count, -1) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      break;
-    }
-    for (nfds_t i = 0; i < count; ++i) {
-      if (polled[i].revents == 0) {
-        continue;
-      }
-      for (Stream& s : streams) {
-        if (s.fd != polled[i].fd) {
-          continue;
-        }
-        char buffer[65536];
-        const ssize_t got = ::read(s.fd, buffer, sizeof buffer);
-        if (got > 0) {
-          s.text.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-          ::close(s.fd);
-          s.fd = -1;
-        }
-      }
-    }
-  }
+  read_until_closed(out_, outcome.out, err_, outcome.err);
   for (int* fd : {&out_, &err_}) {
     if (*fd >= 0) {
       ::close(*fd);
       *fd = -1;
     }
   }
-  int raw = 0;
-  pid_t waited = 0;
-  while ((waited = ::waitpid(pid_, &raw, 0)) < 0 && errno == EINTR) {
-  }
-  if (waited != pid_) {
-    ADD_FAILURE() << "no program " << pid_ << " to wait for";
-  } else if (WIFEXITED(raw)) {
-    outcome.status = WEXITSTATUS(raw);
-  } else if (WIFSIGNALED(raw)) {
-    outcome.signal = WTERMSIG(raw);
-  }
+  wait_for(pid_, outcome);
   pid_ = -1;
   return outcome;
 }
