@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -204,105 +205,6 @@ void make_source_video(const std::filesystem::path& file, const VideoRecipe& rec
   avcodec_free_context(&audio.codec);
   av_packet_free(&packet);
   av_frame_free(&frame);
-}
-
-int DecodedFrame::sample(int c, int x, int y) const {
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-  const AVComponentDescriptor& comp = d->comp[c];
-  const bool chroma = c > 0 && (d->flags & AV_PIX_FMT_FLAG_RGB) == 0;
-  const int sx = chroma ? x >> d->log2_chroma_w : x;
-  const int sy = chroma ? y >> d->log2_chroma_h : y;
-  const std::uint8_t* p = planes[static_cast<std::size_t>(comp.plane)].data() +
-                          static_cast<std::ptrdiff_t>(sy) * linesizes[comp.plane] + sx * comp.step +
-                          comp.offset;
-  const int mask = (1 << comp.depth) - 1;
-  if (comp.depth + comp.shift > 8) {
-    std::uint16_t word = 0;
-    std::memcpy(&word, p, 2);
-    return (word >> comp.shift) & mask;
-  }
-  return (*p >> comp.shift) & mask;
-}
-
-int DecodedFrame::number() const {
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-  const int middle = 115 << (d->comp[0].depth - 8);
-  int n = 0;
-  for (int bit = 0; bit < 16; ++bit) {
-    if (sample(0, bit * 4 + 1, 1) > middle) {
-      n |= 1 << bit;
-    }
-  }
-  return n;
-}
-
-std::vector<double> DecodedVideo::seconds() const {
-  std::vector<double> result;
-  for (const DecodedFrame& f : frames) {
-    result.push_back(static_cast<double>(f.pts) * av_q2d(time_base));
-  }
-  return result;
-}
-
-DecodedVideo read_video(const std::filesystem::path& file) {
-  DecodedVideo result;
-  VideoSource source(file.string());
-  const AVFormatContext& container = source.container();
-  result.time_base = source.video().time_base;
-  result.frame_rate = source.video().frame_rate;
-  result.clockwise = source.video().clockwise;
-  result.codec = avcodec_get_name(source.video().codec);
-  if (const AVDictionaryEntry* e = av_dict_get(container.metadata, "creation_time", nullptr, 0)) {
-    result.creation_time = e->value;
-  }
-  for (unsigned i = 0; i < container.nb_streams; ++i) {
-    if (container.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-      if (const AVDictionaryEntry* e =
-              av_dict_get(container.streams[i]->metadata, "language", nullptr, 0)) {
-        result.audio_language = e->value;
-      }
-    }
-  }
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
-  for (;;) {
-    const VideoSource::Item item = source.next(*frame, *packet);
-    if (item == VideoSource::Item::end) {
-      break;
-    }
-    if (item == VideoSource::Item::packet) {
-      if (container.streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-        result.audio.push_back(
-            {packet->stream_index, packet->pts, packet->dts,
-             std::vector<std::uint8_t>(packet->data, packet->data + packet->size)});
-      }
-      av_packet_unref(packet);
-      continue;
-    }
-    DecodedFrame f;
-    f.format = static_cast<AVPixelFormat>(frame->format);
-    f.width = frame->width;
-    f.height = frame->height;
-    f.colorspace = frame->colorspace;
-    f.range = frame->color_range;
-    f.pts = frame->pts;
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f.format);
-    const int planes = av_pix_fmt_count_planes(f.format);
-    for (int p = 0; p < planes; ++p) {
-      int rows = frame->height;
-      if (p > 0 && (d->flags & AV_PIX_FMT_FLAG_RGB) == 0 && p < 3) {
-        rows = -((-frame->height) >> d->log2_chroma_h);
-      }
-      f.linesizes.push_back(frame->linesize[p]);
-      f.planes.emplace_back(
-          frame->data[p], frame->data[p] + static_cast<std::ptrdiff_t>(rows) * frame->linesize[p]);
-    }
-    result.frames.push_back(std::move(f));
-    av_frame_unref(frame);
-  }
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  return result;
 }
 
 }  // namespace davrinex::exporter::testing

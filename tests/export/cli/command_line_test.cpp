@@ -3,9 +3,6 @@
 // settings store.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -22,6 +19,7 @@
 #include "presentation/stick_view.h"
 #include "saved_mapping.h"
 #include "stick_log/record.h"
+#include "support/program_run.h"
 #include "support/text_files.h"
 
 namespace davrinex::exporter {
@@ -29,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing::Outcome;
+using testing::quoted_word;
 using ::testing::StartsWith;
 
 const Bitmap& picture() {
@@ -113,45 +113,18 @@ std::vector<StickPositions> radio_records(std::string_view log,
   return records;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("davrinex-export-test-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     // Five records at 100 ms: 15 frames at 30 fps.
     write_text(dir_ / "short.csv",
                "Time;Roll;Nick;Yaw;Gas\r\n0;1500;1500;1500;440\r\n1;2000;1000;1500;900\r\n"
                "2;1000;2000;1800;1200\r\n3;1500;1500;1500;440\r\n4;1700;1300;1200;1000\r\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Renders long.csv to a video, stops it with `signal` once it writes, and
   // checks that it ends with `status` and leaves nothing.
   void stop_a_video(int signal, int status);
-
-  // Runs the program in the scratch folder with `args` (shell words).
-  Outcome run(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && XDG_CONFIG_HOME='" +
-                                (dir_ / "config").string() + "' '" + DAVRINEX_EXPORT_EXE + "' " +
-                                args + " > out.txt 2> err.txt";
-    const int raw = std::system(command.c_str());
-    Outcome result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = read_text(dir_ / "out.txt");
-    result.err = read_text(dir_ / "err.txt");
-    return result;
-  }
-
-  fs::path dir_;
 };
 
 TEST_F(CommandLineTest, UsageErrorsExitWithOneAndSayWhy) {
@@ -636,15 +609,7 @@ TEST_F(CommandLineTest, AnInterruptedVideoLeavesNoFile) {
 
 void CommandLineTest::stop_a_video(int signal, int status) {
   SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::chdir(dir_.c_str());
-    std::freopen("err.txt", "w", stderr);
-    ::execl(DAVRINEX_EXPORT_EXE, DAVRINEX_EXPORT_EXE, "long.csv", "-o", "long.mkv", "--fps", "1000",
-            "-q", static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
+  testing::RunningProgram program = start("long.csv -o long.mkv --fps 1000 -q");
   // Wait until the encoder has started writing, then interrupt.
   const auto writing = [&] {
     const std::vector<fs::path> parts = temporary_files(dir_);
@@ -656,13 +621,12 @@ void CommandLineTest::stop_a_video(int signal, int status) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const bool started = writing();
-  ::kill(child, started ? signal : SIGKILL);
-  int raw = 0;
-  ASSERT_EQ(::waitpid(child, &raw, 0), child);
+  program.stop(started ? signal : SIGKILL);
+  const Outcome r = program.finish();
   ASSERT_TRUE(started);
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), status);
-  EXPECT_THAT(read_text(dir_ / "err.txt"), HasSubstr("davrinex-export: stopped"));
+  ASSERT_EQ(r.signal, 0) << "ended by a signal";
+  EXPECT_EQ(r.status, status);
+  EXPECT_THAT(r.err, HasSubstr("davrinex-export: stopped"));
   EXPECT_FALSE(fs::exists(dir_ / "long.mkv"));
   EXPECT_EQ(temporary_files(dir_), std::vector<fs::path>{});
 }
@@ -727,7 +691,7 @@ TEST_F(CommandLineTest, TheMappingIsToldAndWhatLooksWrongIsWarnedOf) {
 TEST_F(CommandLineTest, ASavedMappingThatMissesTheRadiosSticksIsWarnedOf) {
   const std::string radio = std::string(DAVRINEX_EXAMPLES_DIR) + "/flight-radio.csv";
   write_text(dir_ / "config" / "davrinex" / "registry.reg", kShortMapping);
-  Outcome r = run("'" + radio + "' --print-mapping");
+  Outcome r = run(quoted_word(radio) + " --print-mapping");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("roll  0 \"Time\"\nnick  1 \"1RSS(dB)\"\n"));  // the saved wins
   EXPECT_THAT(r.err,
@@ -736,7 +700,7 @@ TEST_F(CommandLineTest, ASavedMappingThatMissesTheRadiosSticksIsWarnedOf) {
                         "no stick or channel column of this radio log; give --roll \"CH1(us)\" "
                         "--nick \"CH2(us)\" --yaw \"CH4(us)\" --gas \"CH3(us)\" for the radio's "
                         "default channels.\n"));
-  r = run("'" + radio + "' --print-mapping --roll Ail --nick CH2\\(us\\) --yaw Rud --gas Thr");
+  r = run(quoted_word(radio) + " --print-mapping --roll Ail --nick 'CH2(us)' --yaw Rud --gas Thr");
   EXPECT_THAT(r.err, ::testing::Not(HasSubstr("warning")));
   EXPECT_THAT(r.out, HasSubstr("roll  17 \"Ail\", range -1024:1024\n"));
 }
@@ -765,11 +729,9 @@ TEST_F(CommandLineTest, ARangeTakesItsEndsToFullTravel) {
 // Messages that give a time write it with the read-out's decimal symbol.
 TEST_F(CommandLineTest, TimesInMessagesHaveTheReadOutsDecimalSymbol) {
   // The C locale's decimal symbol is a point.
-  const std::string command = "cd '" + dir_.string() + "' && LC_ALL=C XDG_CONFIG_HOME='" +
-                              (dir_ / "config").string() + "' '" + DAVRINEX_EXPORT_EXE +
-                              "' short.csv -o - -q --from 7 2> err.txt";
-  ASSERT_NE(std::system(command.c_str()), 0);
-  EXPECT_THAT(read_text(dir_ / "err.txt"), HasSubstr("the log ends at 0.5 s.\n"));
+  const Outcome r = run("short.csv -o - -q --from 7", {.environment = {{"LC_ALL", "C"}}});
+  ASSERT_NE(r.status, 0);
+  EXPECT_THAT(r.err, HasSubstr("the log ends at 0.5 s.\n"));
 }
 
 // A file that is plainly no stick log is named and skipped.
@@ -894,25 +856,13 @@ TEST_F(CommandLineTest, APngSequenceOnAFullDiskEndsWithoutAGap) {
 
   for (int trial = 0; trial < 3; ++trial) {
     fs::remove_all(dir_ / "full");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::chdir(dir_.c_str());
-      std::freopen("err.txt", "w", stderr);
-      // The write fails with EFBIG rather than the signal ending the process.
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{sizes[static_cast<std::size_t>(k)] - 1,
-                         sizes[static_cast<std::size_t>(k)] - 1};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      ::execl(DAVRINEX_EXPORT_EXE, DAVRINEX_EXPORT_EXE, "varied.csv", "-o", "full/f_%03d.png",
-              "--fps", "10", "-q", "-j", "8", static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
-    int raw = 0;
-    ASSERT_EQ(::waitpid(child, &raw, 0), child);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 3);
-    EXPECT_THAT(read_text(dir_ / "err.txt"), HasSubstr(frame_name(k)));
+    // The program ignores the signal of a file too large (SIGXFSZ), so that
+    // the write fails with EFBIG rather than the signal ending the process.
+    const Outcome r = run("varied.csv -o full/f_%03d.png --fps 10 -q -j 8",
+                          {.file_size_limit = sizes[static_cast<std::size_t>(k)] - 1});
+    ASSERT_EQ(r.signal, 0) << "ended by a signal";
+    EXPECT_EQ(r.status, 3);
+    EXPECT_THAT(r.err, HasSubstr(frame_name(k)));
     std::vector<std::string> names;
     for (const auto& [name, bytes] : png_files(dir_ / "full")) {
       names.push_back(name);

@@ -15,10 +15,10 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "export/composite/compose.h"
 #include "export/look/placement.h"
+#include "support/decoded_video.h"
+#include "support/scratch_folder.h"
 #include "video_fixture.h"
 
 namespace davrinex::exporter {
@@ -28,15 +28,6 @@ namespace fs = std::filesystem;
 using testing::DecodedFrame;
 using testing::DecodedVideo;
 using testing::VideoRecipe;
-
-// A folder of this process's own, as other runs of the tests may be at work.
-fs::path work_folder(const std::string& name) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("davrinex-composite-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
 
 constexpr Rgb kGray{128, 128, 128};
 
@@ -91,7 +82,7 @@ class CompositeVariants : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(CompositeVariants, KeepsFramesTimesAudioAndMetadataAndDrawsInTheVideosColours) {
   const Variant& variant = GetParam();
-  const fs::path folder = work_folder(variant.name);
+  const testing::ScratchFolder folder(std::string("composite-") + variant.name);
   const fs::path source = folder / variant.file;
   testing::make_source_video(source, variant.recipe);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -180,7 +171,6 @@ TEST_P(CompositeVariants, KeepsFramesTimesAudioAndMetadataAndDrawsInTheVideosCol
               2 * unit)
         << "frame " << i;
   }
-  fs::remove_all(folder);
 }
 
 VideoRecipe recipe_with(void (*change)(VideoRecipe&)) {
@@ -227,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                               })}));
 
 TEST(Composite, BadSourcesAreNamedAsSuch) {
-  const fs::path folder = work_folder("bad");
+  const testing::ScratchFolder folder("composite-bad");
   { std::ofstream(folder / "notes.mp4") << "not a video at all\n"; }
   EXPECT_THROW(VideoSource((folder / "notes.mp4").string()), VideoInputError);
   VideoRecipe audio_only;
@@ -258,11 +248,10 @@ TEST(Composite, BadSourcesAreNamedAsSuch) {
         VideoInputError)
         << (fast_start ? "index first" : "index last");
   }
-  fs::remove_all(folder);
 }
 
 TEST(Composite, StopsBetweenFrames) {
-  const fs::path folder = work_folder("stop");
+  const testing::ScratchFolder folder("composite-stop");
   testing::make_source_video(folder / "dvr.mp4", VideoRecipe{});
   VideoSource video((folder / "dvr.mp4").string());
   const std::atomic<bool> stop{true};
@@ -272,12 +261,11 @@ TEST(Composite, StopsBetweenFrames) {
       stop, [](std::int64_t) {});
   EXPECT_EQ(result.end, PipelineEnd::stopped);
   EXPECT_EQ(result.frames, 0);
-  fs::remove_all(folder);
 }
 
 // An HEVC source comes back as HEVC (libx265), frame for frame.
 TEST(Composite, AnHevcSourceIsReencodedAsHevc) {
-  const fs::path folder = work_folder("hevc");
+  const testing::ScratchFolder folder("composite-hevc");
   VideoRecipe recipe;
   recipe.encoder = "libx265";
   recipe.width = 320;
@@ -292,7 +280,6 @@ TEST(Composite, AnHevcSourceIsReencodedAsHevc) {
   EXPECT_EQ(out.codec, "hevc");
   EXPECT_EQ(out.seconds(), in.seconds());
   EXPECT_EQ(out.audio, in.audio);
-  fs::remove_all(folder);
 }
 
 TEST(Composite, ReencodesInTheSourcesFamily) {

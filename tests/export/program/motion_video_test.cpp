@@ -7,18 +7,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "export/run/motion_run.h"
 #include "export/sync/motion/camera_motion.h"
 #include "export/sync/motion/motion_fit.h"
 #include "motion_fixture.h"
+#include "support/program_run.h"
 
 namespace davrinex::exporter {
 namespace {
@@ -27,28 +25,19 @@ namespace fs = std::filesystem;
 using testing::FlightRecipe;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::Outcome;
+using testing::quoted_word;
 
 constexpr double kTruthOffset = 7.35;
 constexpr double kTruthRate = 1.004;
 constexpr double kFrame = 1.0 / 60;
 
-fs::path work_folder() {
-  static const fs::path folder = [] {
-    const fs::path made =
-        fs::temp_directory_path() / ("davrinex-motion-" + std::to_string(::getpid()));
-    fs::create_directories(made);
-    return made;
-  }();
-  return folder;
+// The folder of the videos and of the program's runs, with a settings
+// store of its own; it goes, with its videos, when the test program ends.
+const fs::path& work_folder() {
+  static const testing::ScratchFolder folder("motion");
+  return folder.path();
 }
-
-// The folder and its videos go when the program ends.
-class RemoveWorkFolder : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(work_folder()); }
-};
-::testing::Environment* const kRemoveWorkFolder =
-    ::testing::AddGlobalTestEnvironment(new RemoveWorkFolder);
 
 fs::path radio_csv() {
   return fs::path(DAVRINEX_EXAMPLES_DIR) / "flight-radio.csv";
@@ -145,28 +134,10 @@ TEST(MotionSync, RefusesTheVideoOfAnotherFlight) {
 
 // --- the real program -------------------------------------------------------
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
+// Runs the program in the work folder with the radio's channels mapped.
 Outcome run(const std::string& args) {
-  const fs::path dir = work_folder();
-  const std::string command = "cd " + dir.string() + " && XDG_CONFIG_HOME=" + dir.string() + " " +
-                              DAVRINEX_EXPORT_EXE + " " + args +
-                              " --roll 'CH1(us)' --nick 'CH2(us)' --yaw 'CH4(us)' --gas "
-                              "'CH3(us)' --quiet > out.txt 2> err.txt";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir / "out.txt"),
-          read_text(dir / "err.txt")};
+  const std::string mapping = " --roll 'CH1(us)' --nick 'CH2(us)' --yaw 'CH4(us)' --gas 'CH3(us)'";
+  return testing::run_program(work_folder(), args + mapping + " --quiet");
 }
 
 // The seconds after `label` in `text`, NaN when it is not there.
@@ -176,8 +147,9 @@ double seconds_after(const std::string& text, const std::string& label) {
 }
 
 TEST(MotionSyncProgram, PrintsTheOffsetTheDriftAndTheConfidence) {
-  const Outcome r = run(radio_csv().string() + " --onto " + flight("angle").video.string() +
-                        " --sync motion --print-sync");
+  const Outcome r =
+      run(quoted_word(radio_csv().string()) + " --onto " +
+          quoted_word(flight("angle").video.string()) + " --sync motion --print-sync");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("angle.mp4 onto "));
   EXPECT_THAT(r.out, HasSubstr("angle mode, confidence "));
@@ -186,8 +158,9 @@ TEST(MotionSyncProgram, PrintsTheOffsetTheDriftAndTheConfidence) {
 }
 
 TEST(MotionSyncProgram, RefinesTheClocksOffsetWithinTheSearch) {
-  const Outcome r = run(radio_csv().string() + " --onto " + flight("angle").video.string() +
-                        " --log-tz UTC --search 5 --print-sync");
+  const Outcome r =
+      run(quoted_word(radio_csv().string()) + " --onto " +
+          quoted_word(flight("angle").video.string()) + " --log-tz UTC --search 5 --print-sync");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, Not(HasSubstr("9.000 s")));  // the clocks' offset, refined in the table
   EXPECT_NEAR(seconds_after(r.out, "angle.mp4: motion: offset "), kTruthOffset, kFrame) << r.out;
@@ -213,7 +186,8 @@ TEST_P(MotionSyncRefused, SaysWhyWithTheAdviceAndMakesNothing) {
     testing::write_radio_log(log, still, "2026-05-12", "14:32:05.300");
   }
   fs::remove(work_folder() / "out.mp4");
-  const Outcome r = run(log.string() + " --onto " + flight("still").video.string() + " " + c.args);
+  const Outcome r = run(quoted_word(log.string()) + " --onto " +
+                        quoted_word(flight("still").video.string()) + " " + c.args);
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err, HasSubstr("no sync from the video's motion: "));
   EXPECT_THAT(r.err, HasSubstr(c.says));
@@ -234,12 +208,13 @@ TEST(MotionSyncProgram, UsageErrors) {
            {"--search 0", "--search: \"0\" is no positive number of seconds"},
            {"--offset 1 --search 5", "--search: --offset gives the offset by hand"},
        }) {
-    const Outcome r = run(radio_csv().string() + " --onto dvr.mp4 -o out.mp4 " + args);
+    const Outcome r = run(quoted_word(radio_csv().string()) + " --onto dvr.mp4 -o out.mp4 " + args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_THAT(r.err, HasSubstr(says)) << args;
   }
-  const Outcome two = run(radio_csv().string() + " " + radio_csv().string() +
-                          " --onto dvr.mp4 -o out.mp4 --sync motion");
+  const Outcome two =
+      run(quoted_word(radio_csv().string()) + " " + quoted_word(radio_csv().string()) +
+          " --onto dvr.mp4 -o out.mp4 --sync motion");
   EXPECT_EQ(two.status, 1);
   EXPECT_THAT(two.err, HasSubstr("--sync motion: one log onto one video"));
 }

@@ -3,8 +3,6 @@
 // and size of the source; usage errors, bad videos and Ctrl-C.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,13 +10,15 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "export/composite/compose.h"
 #include "export/look/placement.h"
 #include "export/look/window_look.h"
 #include "stick_log/record.h"
+#include "support/decoded_video.h"
+#include "support/program_run.h"
+#include "support/text_files.h"
 #include "video_fixture.h"
 
 namespace davrinex::exporter {
@@ -28,19 +28,8 @@ namespace fs = std::filesystem;
 using testing::DecodedFrame;
 using testing::DecodedVideo;
 using ::testing::HasSubstr;
+using testing::Outcome;
 using testing::VideoRecipe;
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
 
 // Five records at 100 ms: the log lasts 0.5 s.
 constexpr std::string_view kLog =
@@ -65,19 +54,9 @@ std::vector<StickSample> log_values() {
 }
 constexpr const char* kMapping = " --roll Roll --nick Nick --yaw Yaw --gas Gas";
 
-class OntoTest : public ::testing::Test {
+class OntoTest : public testing::ProgramTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info->name();
-    std::replace(name.begin(), name.end(), '/', '-');  // parameterised: Name/0
-    dir_ = fs::temp_directory_path() /
-           ("davrinex-onto-test-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "short.csv", std::ios::binary) << kLog;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { std::ofstream(dir_ / "short.csv", std::ios::binary) << kLog; }
 
   // A 640 x 360 video of 24 frames at 30 fps (0.8 s) with a tone.
   fs::path make_video(const std::string& name, VideoRecipe recipe = {}) {
@@ -86,14 +65,6 @@ class OntoTest : public ::testing::Test {
     }
     testing::make_source_video(dir_ / name, recipe);
     return dir_ / name;
-  }
-
-  Outcome run(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && XDG_CONFIG_HOME='" +
-                                (dir_ / "config").string() + "' '" + DAVRINEX_EXPORT_EXE + "' " +
-                                args + " > out.txt 2> err.txt";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(dir_ / "err.txt")};
   }
 
   // Nothing under the output's name, nor its temporary file.
@@ -113,8 +84,6 @@ class OntoTest : public ::testing::Test {
     }
     return found;
   }
-
-  fs::path dir_;
 };
 
 // The centre of the black pixels (the knob's middle) within 20 pixels of
@@ -384,9 +353,8 @@ TEST_F(OntoTest, PrintMappingNeedsNoOutput) {
   for (const char* video : {"dvr.mp4", "."}) {
     const Outcome r = run(std::string("short.csv --onto ") + video + " --print-mapping" + kMapping);
     EXPECT_EQ(r.status, 0) << video << "\n" << r.err;
-    const std::string out = read_text(dir_ / "out.txt");
-    EXPECT_THAT(out, HasSubstr("roll")) << video;
-    EXPECT_THAT(out, HasSubstr("\"Roll\"")) << video;
+    EXPECT_THAT(r.out, HasSubstr("roll")) << video;
+    EXPECT_THAT(r.out, HasSubstr("\"Roll\"")) << video;
   }
 }
 
@@ -497,27 +465,19 @@ TEST_F(OntoTest, AnInterruptedCompositeLeavesNoFile) {
   VideoRecipe recipe;
   recipe.frames = 600;
   make_video("long.mp4", recipe);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::chdir(dir_.c_str());
-    std::freopen("err.txt", "w", stderr);
-    ::execl(DAVRINEX_EXPORT_EXE, DAVRINEX_EXPORT_EXE, "short.csv", "--onto", "long.mp4", "-o",
-            "out.mp4", "--offset", "0", "--preset", "veryslow", "-q", "--roll", "Roll", "--nick",
-            "Nick", "--yaw", "Yaw", "--gas", "Gas", static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
+  testing::RunningProgram program = start(
+      "short.csv --onto long.mp4 -o out.mp4 --offset 0 --preset veryslow -q --roll Roll "
+      "--nick Nick --yaw Yaw --gas Gas");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (temporary_files("out.mp4").empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(temporary_files("out.mp4").size(), 1u);
-  ::kill(child, SIGINT);
-  int raw = 0;
-  ASSERT_EQ(::waitpid(child, &raw, 0), child);
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 130);
-  EXPECT_THAT(read_text(dir_ / "err.txt"), HasSubstr("davrinex-export: stopped"));
+  program.stop(SIGINT);
+  const Outcome r = program.finish();
+  ASSERT_EQ(r.signal, 0) << "ended by a signal";
+  EXPECT_EQ(r.status, 130);
+  EXPECT_THAT(r.err, HasSubstr("davrinex-export: stopped"));
   expect_no_output("out.mp4");
 }
 

@@ -1,17 +1,17 @@
 // davrinex-export --onto by the clocks as a user runs it, with logs and
 // videos made here: the end-to-end offset, --print-sync's table, folders of
-// logs and videos paired, and the clocks that cannot be trusted.
+// logs and videos paired, and the clocks that cannot be trusted. Each test
+// works in its own scratch folder with its own settings store.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "support/decoded_video.h"
+#include "support/program_run.h"
 #include "video_fixture.h"
 
 namespace davrinex::exporter {
@@ -20,20 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::Outcome;
 using testing::VideoRecipe;
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
 // The mapping of the logs below, so that no saved one is read.
 constexpr const char* kMapping = " --roll Roll --nick Nick --yaw Yaw --gas Gas --quiet";
@@ -55,18 +43,8 @@ std::string log_text(const std::string& date, int h, int m, int s, int ms, int r
   return text;
 }
 
-class SyncProgram : public ::testing::Test {
+class SyncProgram : public testing::ProgramTest {
  protected:
-  void SetUp() override {
-    // Of this process too: other test runs on the machine use the same names.
-    dir_ = fs::temp_directory_path() /
-           ("davrinex-sync-" + std::to_string(::getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void write(const std::string& name, const std::string& text) {
     fs::create_directories((dir_ / name).parent_path());
     std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -76,14 +54,6 @@ class SyncProgram : public ::testing::Test {
     recipe.audio = false;
     testing::make_source_video(dir_ / name, recipe);
   }
-  Outcome run(const std::string& args) {
-    const std::string command =
-        "cd " + dir_.string() + " && " + DAVRINEX_EXPORT_EXE + " " + args + " > out.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir_ / "out.txt"),
-            read_text(dir_ / "err.txt")};
-  }
-  fs::path dir_;
 };
 
 // A log starting 10:15:03.200 local time at +02:00 and a video created at

@@ -4,8 +4,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -25,12 +23,16 @@ extern "C" {
 #include "export/video/vp9_frames.h"
 #include "presentation/bmp.h"
 #include "stick_log/load_log.h"
+#include "support/decoded_video.h"
 #include "support/memory_source.h"
+#include "support/scratch_folder.h"
 
 namespace davrinex::exporter {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RgbaConversion;
+using testing::RgbaVideo;
 
 const Bitmap& picture() {
   static const Bitmap bitmap = read_bmp(assets::transmitter_bmp());
@@ -41,63 +43,6 @@ constexpr std::string_view kLog =
     "Time;Roll;Nick;Yaw;Gas\r\n0;1500;1500;1500;440\r\n1;2000;1000;1500;900\r\n"
     "2;1000;2000;1800;1200\r\n3;1500;1500;1500;440\r\n";
 
-struct Decoded {
-  std::string pixel_format;
-  FrameSize size;
-  std::vector<RgbaFrame> frames;  // as RGBA
-};
-
-// Every frame of the file's first video stream, through the named decoder
-// or FFmpeg's own for the stream.
-Decoded decode_video(const fs::path& file, const char* decoder = nullptr) {
-  Decoded result;
-  AVFormatContext* format = nullptr;
-  EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
-  if (format == nullptr) {
-    return result;
-  }
-  avformat_find_stream_info(format, nullptr);
-  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  const AVCodecParameters* parameters = format->streams[stream]->codecpar;
-  const AVCodec* codec = decoder != nullptr ? avcodec_find_decoder_by_name(decoder)
-                                            : avcodec_find_decoder(parameters->codec_id);
-  AVCodecContext* context = avcodec_alloc_context3(codec);
-  avcodec_parameters_to_context(context, parameters);
-  EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  SwsContext* scaler = nullptr;
-  const auto receive = [&] {
-    while (avcodec_receive_frame(context, frame) == 0) {
-      result.pixel_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
-      result.size = {frame->width, frame->height};
-      scaler = sws_getCachedContext(
-          scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-          frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
-      RgbaFrame rgba(result.size);
-      std::uint8_t* planes[1] = {rgba.data()};
-      const int strides[1] = {static_cast<int>(rgba.stride())};
-      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-      result.frames.push_back(std::move(rgba));
-    }
-  };
-  while (av_read_frame(format, packet) == 0) {
-    if (packet->stream_index == stream) {
-      avcodec_send_packet(context, packet);
-      receive();
-    }
-    av_packet_unref(packet);
-  }
-  avcodec_send_packet(context, nullptr);
-  receive();
-  sws_freeContext(scaler);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&context);
-  avformat_close_input(&format);
-  return result;
-}
-
 struct Packet {
   std::int64_t pts = 0;
   std::int64_t duration = 0;
@@ -105,32 +50,28 @@ struct Packet {
   std::vector<std::uint8_t> data;
 };
 
-// The packets of the file's first video stream as they are stored, with
-// their time stamps in frames of `fps`.
+// The packets of the file's video stream as they are stored, with their
+// time stamps in frames of `fps`.
 std::vector<Packet> read_packets(const fs::path& file, int fps) {
   std::vector<Packet> packets;
-  AVFormatContext* format = nullptr;
-  EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
-  if (format == nullptr) {
-    return packets;
-  }
-  avformat_find_stream_info(format, nullptr);
-  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   const AVRational frames{1, fps};
-  AVPacket* packet = av_packet_alloc();
-  while (av_read_frame(format, packet) == 0) {
-    if (packet->stream_index == stream) {
-      const AVRational base = format->streams[stream]->time_base;
-      packets.push_back({av_rescale_q(packet->pts, base, frames),
-                         av_rescale_q(packet->duration, base, frames),
-                         (packet->flags & AV_PKT_FLAG_KEY) != 0,
-                         {packet->data, packet->data + packet->size}});
-    }
-    av_packet_unref(packet);
-  }
-  av_packet_free(&packet);
-  avformat_close_input(&format);
+  const testing::VideoFile read = testing::read_video_file(
+      file, {}, {}, [&](const AVPacket& packet, const AVStream& stream, testing::PacketOf of) {
+        if (of == testing::PacketOf::the_video) {
+          packets.push_back({av_rescale_q(packet.pts, stream.time_base, frames),
+                             av_rescale_q(packet.duration, stream.time_base, frames),
+                             (packet.flags & AV_PKT_FLAG_KEY) != 0,
+                             {packet.data, packet.data + packet.size}});
+        }
+      });
+  EXPECT_EQ(read.errors, 0) << file << ": " << read.first_error;
   return packets;
+}
+
+// Every frame of the file's video stream as RGBA, through the named
+// decoder or FFmpeg's own for the stream.
+RgbaVideo decode_video(const fs::path& file, const std::string& decoder = "") {
+  return testing::decode_rgba(file, RgbaConversion::swscale_defaults, decoder);
 }
 
 // What a transparent ProRes file made with prores_ks says on standard
@@ -179,15 +120,7 @@ struct RepeatCase {
 
 class VideoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("davrinex-video-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "log.csv", std::ios::binary) << kLog;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { std::ofstream(dir_ / "log.csv", std::ios::binary) << kLog; }
 
   // The options of a case of repeated frames, at `jobs` threads.
   Options repeating(const RepeatCase& c, int jobs) const {
@@ -239,8 +172,9 @@ class VideoTest : public ::testing::Test {
     return frames;
   }
 
-  fs::path dir_;
-  testing::MemoryRegistry registry_;
+  const testing::ScratchFolder scratch_{"video-test"};
+  const fs::path& dir_ = scratch_.path();
+  davrinex::testing::MemoryRegistry registry_;
 };
 
 TEST_F(VideoTest, FfV1InMatroskaIsLosslessFrameByFrame) {
@@ -262,7 +196,7 @@ TEST_F(VideoTest, FfV1InMatroskaIsLosslessFrameByFrame) {
     options.background = c.background;
     options.jobs = 3;
     ASSERT_EQ(render(options), 0);
-    const Decoded decoded = decode_video(options.output);
+    const RgbaVideo decoded = decode_video(options.output);
     EXPECT_EQ(decoded.pixel_format, c.pixel_format);
     const std::vector<RgbaFrame> frames = expected(options, kViewSize);
     ASSERT_EQ(decoded.frames.size(), frames.size());
@@ -288,7 +222,7 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
     std::optional<std::string> codec;
     std::string pixel_format;
     FrameSize size;
-    const char* decoder = nullptr;
+    std::string decoder = "";  // empty for FFmpeg's own
   };
   const Case cases[] = {
       {"a.mp4", {}, {}, "yuv420p", {638, 210}},  // made even for the halved colour planes
@@ -317,7 +251,7 @@ TEST_F(VideoTest, EachTypeGetsItsEncoderAndKeepsAlphaWhereAsked) {
     const bool prores_alpha =
         c.codec == "prores_ks" && c.background.kind == BackgroundKind::transparent;
     ASSERT_EQ(render(options, prores_alpha ? prores_alpha_warning() : ""), 0) << c.file;
-    const Decoded decoded = decode_video(options.output, c.decoder);
+    const RgbaVideo decoded = decode_video(options.output, c.decoder);
     EXPECT_EQ(decoded.pixel_format, c.pixel_format) << c.file;
     EXPECT_EQ(decoded.size, c.size) << c.file;
     EXPECT_EQ(decoded.frames.size(), 2u) << c.file;
@@ -371,7 +305,7 @@ TEST_F(VideoTest, ATransparentMovCarriesAlphaWhereEditorsReadIt) {
         EXPECT_EQ(as_apple_reads, prores_alpha_warning().empty()) << c.file;
       }
     }
-    const Decoded decoded = decode_video(options.output);
+    const RgbaVideo decoded = decode_video(options.output);
     const std::vector<RgbaFrame> frames = expected(options, kViewSize);
     ASSERT_EQ(decoded.frames.size(), frames.size()) << c.file;
     for (std::size_t k = 0; k < frames.size(); ++k) {
@@ -385,74 +319,10 @@ TEST_F(VideoTest, ATransparentMovCarriesAlphaWhereEditorsReadIt) {
   }
 }
 
-// What a file says of its first video stream and frames, and the frames
-// converted to RGBA as its tags say: matrix and range of each frame.
-struct Tagged {
-  AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
-  AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
-  AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
-  AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
-  AVRational rate{0, 1};          // the stream's frame rate
-  AVRational time_base{0, 1};     // of the stream
-  std::vector<std::int64_t> pts;  // of each frame, in the time base
-  std::vector<RgbaFrame> frames;
-};
-
-Tagged decode_with_tags(const fs::path& file, const char* decoder = nullptr) {
-  Tagged result;
-  AVFormatContext* format = nullptr;
-  EXPECT_EQ(avformat_open_input(&format, file.c_str(), nullptr, nullptr), 0);
-  if (format == nullptr) {
-    return result;
-  }
-  avformat_find_stream_info(format, nullptr);
-  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  result.rate = format->streams[stream]->r_frame_rate;
-  result.time_base = format->streams[stream]->time_base;
-  const AVCodecParameters* parameters = format->streams[stream]->codecpar;
-  const AVCodec* codec = decoder != nullptr ? avcodec_find_decoder_by_name(decoder)
-                                            : avcodec_find_decoder(parameters->codec_id);
-  AVCodecContext* context = avcodec_alloc_context3(codec);
-  avcodec_parameters_to_context(context, parameters);
-  EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  const auto receive = [&] {
-    while (avcodec_receive_frame(context, frame) == 0) {
-      result.matrix = frame->colorspace;
-      result.primaries = frame->color_primaries;
-      result.transfer = frame->color_trc;
-      result.range = frame->color_range;
-      result.pts.push_back(frame->best_effort_timestamp);
-      SwsContext* scaler = sws_getContext(
-          frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
-          frame->height, AV_PIX_FMT_RGBA, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-      const int* matrix = sws_getCoefficients(
-          frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-      sws_setColorspaceDetails(scaler, matrix, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
-                               sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-      RgbaFrame rgba({frame->width, frame->height});
-      std::uint8_t* planes[1] = {rgba.data()};
-      const int strides[1] = {static_cast<int>(rgba.stride())};
-      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-      sws_freeContext(scaler);
-      result.frames.push_back(std::move(rgba));
-    }
-  };
-  while (av_read_frame(format, packet) == 0) {
-    if (packet->stream_index == stream) {
-      avcodec_send_packet(context, packet);
-      receive();
-    }
-    av_packet_unref(packet);
-  }
-  avcodec_send_packet(context, nullptr);
-  receive();
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&context);
-  avformat_close_input(&format);
-  return result;
+// Every frame of the file's video stream converted to RGBA as its tags
+// say: matrix and range of each frame.
+RgbaVideo decode_with_tags(const fs::path& file, const std::string& decoder = "") {
+  return testing::decode_rgba(file, RgbaConversion::as_tagged, decoder);
 }
 
 // The mean difference of the colour channels between a decoded frame and
@@ -495,7 +365,7 @@ TEST_F(VideoTest, EveryYuvVideoIsBt709AndTaggedSo) {
   struct Case {
     std::string file;
     Background background;
-    const char* decoder = nullptr;
+    std::string decoder = "";  // empty for FFmpeg's own
     std::optional<std::string> codec = std::nullopt;
   };
   const Case cases[] = {
@@ -507,7 +377,7 @@ TEST_F(VideoTest, EveryYuvVideoIsBt709AndTaggedSo) {
       {"red.mov", {BackgroundKind::colour, {205, 63, 56}}},
       {"alpha.webm", {BackgroundKind::transparent, {}}, "libvpx-vp9"},
       // A transparent .mov is QuickTime Animation (RGB) by default: ProRes given.
-      {"alpha.mov", {BackgroundKind::transparent, {}}, nullptr, std::string("prores_ks")},
+      {"alpha.mov", {BackgroundKind::transparent, {}}, "", std::string("prores_ks")},
   };
   for (const Case& c : cases) {
     Options options;
@@ -516,7 +386,7 @@ TEST_F(VideoTest, EveryYuvVideoIsBt709AndTaggedSo) {
     options.background = c.background;
     options.codec = c.codec;
     ASSERT_EQ(render(options, c.codec ? prores_alpha_warning() : ""), 0) << c.file;
-    const Tagged decoded = decode_with_tags(options.output, c.decoder);
+    const RgbaVideo decoded = decode_with_tags(options.output, c.decoder);
     EXPECT_EQ(decoded.matrix, AVCOL_SPC_BT709) << c.file;
     EXPECT_EQ(decoded.primaries, AVCOL_PRI_BT709) << c.file;
     EXPECT_EQ(decoded.transfer, AVCOL_TRC_BT709) << c.file;
@@ -548,16 +418,16 @@ TEST_F(VideoTest, AFractionalRateIsWrittenExactly) {
     options.output = (dir_ / file).string();
     options.fps = FrameRate{60000, 1001};
     ASSERT_EQ(render(options), 0) << file;
-    const Tagged decoded = decode_with_tags(options.output);
+    const RgbaVideo decoded = decode_with_tags(options.output);
     ASSERT_EQ(decoded.pts.size(), 24u) << file;  // 400 ms at 59.94 fps
     const bool exact = file == "a.mp4" || file == "a.mov";
     if (exact) {
-      EXPECT_EQ(av_cmp_q(decoded.rate, AVRational{60000, 1001}), 0)
-          << file << ": " << decoded.rate.num << "/" << decoded.rate.den;
+      EXPECT_EQ(av_cmp_q(decoded.file.real_rate, AVRational{60000, 1001}), 0)
+          << file << ": " << decoded.file.real_rate.num << "/" << decoded.file.real_rate.den;
     }
     for (std::size_t k = 0; k < decoded.pts.size(); ++k) {
       const AVRational time =
-          av_mul_q(AVRational{static_cast<int>(decoded.pts[k]), 1}, decoded.time_base);
+          av_mul_q(AVRational{static_cast<int>(decoded.pts[k]), 1}, decoded.file.time_base);
       const AVRational want{static_cast<int>(k) * 1001, 60000};
       if (exact) {
         EXPECT_EQ(av_cmp_q(time, want), 0) << file << ", frame " << k;
@@ -595,7 +465,7 @@ TEST_F(VideoTest, IntraOnlyVideosRepeatThePacketOfARepeatedFrame) {
           EXPECT_NE(p.data, packets[k - 1].data) << c.file << ", packet " << k;
         }
       }
-      const Decoded decoded = decode_video(options.output);
+      const RgbaVideo decoded = decode_video(options.output);
       ASSERT_EQ(decoded.frames.size(), 24u) << c.file;
       for (std::size_t k = 0; k < decoded.frames.size(); ++k) {
         const RgbaFrame& a = decoded.frames[k];
@@ -705,7 +575,7 @@ TEST_F(VideoTest, Vp9RepeatsShowThePictureBeforeFromItsSlot) {
         }
       }
       for (const char* decoder : {"vp9", "libvpx-vp9"}) {
-        const Decoded decoded = decode_video(options.output, decoder);
+        const RgbaVideo decoded = decode_video(options.output, decoder);
         ASSERT_EQ(decoded.frames.size(), 24u) << c.file << ", " << decoder;
         EXPECT_EQ(decoded.pixel_format,
                   alpha && std::string(decoder) == "libvpx-vp9" ? "yuva420p" : "yuv420p")
@@ -750,12 +620,8 @@ TEST_F(VideoTest, VariableFrameRateWritesEachDistinctFrameOnceAtItsStart) {
         starts.push_back(p.pts);
       }
       EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 6, 18})) << file;
-      AVFormatContext* format = nullptr;
-      ASSERT_EQ(avformat_open_input(&format, options.output.c_str(), nullptr, nullptr), 0);
-      avformat_find_stream_info(format, nullptr);
-      EXPECT_EQ(av_rescale(format->duration, options.fps.num, AV_TIME_BASE), 24) << file;
-      avformat_close_input(&format);
-      const Decoded decoded = decode_video(options.output);
+      const RgbaVideo decoded = decode_video(options.output);
+      EXPECT_EQ(av_rescale(decoded.file.duration, options.fps.num, AV_TIME_BASE), 24) << file;
       EXPECT_EQ(decoded.frames.size(), 3u) << file;
     }
   }
