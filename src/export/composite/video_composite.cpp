@@ -197,20 +197,34 @@ class Writer {
   }
 
  private:
+  // The encoder and the output, at the first decoded frame: only then are
+  // the frame's pixel format and colour known.
   void open(const AVFrame& first) {
-    const VideoStreamInfo& video = source_.video();
-    const Reencoder choice = reencoder_for(video.codec);
+    const Reencoder choice = reencoder_for(source_.video().codec);
     const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder.c_str());
     if (codec == nullptr) {
       throw CompositeOutputError("no encoder " + choice.encoder + " in this FFmpeg");
     }
     const auto source_format = static_cast<AVPixelFormat>(first.format);
-    const FrameSize size{first.width, first.height};
-    const AVPixelFormat pixels = encoder_format(*codec, source_format, size);
-    encoder_ = avcodec_alloc_context3(codec);
+    const AVPixelFormat pixels =
+        encoder_format(*codec, source_format, FrameSize{first.width, first.height});
+    make_encoder(*codec, first, pixels);
+    if (pixels != source_format) {
+      make_converter(first, source_format, pixels);
+    }
+    set_quality(choice);
+    check(avcodec_open2(encoder_, codec, nullptr), "opening " + choice.encoder);
+    add_streams();
+    write_header();
+  }
+
+  // The encoder's context: the source's size, time base, rate and colour.
+  void make_encoder(const AVCodec& codec, const AVFrame& first, AVPixelFormat pixels) {
+    encoder_ = avcodec_alloc_context3(&codec);
     if (encoder_ == nullptr) {
       throw CompositeOutputError("encoder: out of memory");
     }
+    const VideoStreamInfo& video = source_.video();
     AVCodecContext& c = *encoder_;
     c.width = first.width;
     c.height = first.height;
@@ -224,47 +238,56 @@ class Writer {
     c.color_range = first.color_range;
     c.chroma_sample_location = source_.decoder().chroma_sample_location;
     c.thread_count = 0;
-    if (pixels != source_format) {
-      // Converted by libswscale, in the source's own matrix and range
-      // (RGB sources become limited-range Y'CbCr of their size's matrix).
-      const VideoColour in = video_colour(first);
-      VideoColour out = in;
-      AVFrame probe{};
-      probe.format = pixels;
-      probe.width = first.width;
-      probe.height = first.height;
-      probe.colorspace = first.colorspace;
-      probe.color_range = first.color_range;
-      if (in.matrix == ColourMatrix::rgb) {
-        probe.colorspace = AVCOL_SPC_UNSPECIFIED;
-        probe.color_range = AVCOL_RANGE_MPEG;
-        out = video_colour(probe);
-        c.colorspace = out.matrix == ColourMatrix::bt709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-        c.color_range = AVCOL_RANGE_MPEG;
-      } else if (c.color_range == AVCOL_RANGE_UNSPECIFIED) {
-        c.color_range = in.full_range ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-      }
-      scaler_ = sws_getContext(first.width, first.height, source_format, first.width, first.height,
-                               pixels, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                               nullptr, nullptr);
-      if (scaler_ == nullptr) {
-        throw CompositeOutputError(std::string("no conversion from ") +
-                                   av_get_pix_fmt_name(source_format) + " to " +
-                                   av_get_pix_fmt_name(pixels));
-      }
-      const int* in_coefficients = sws_getCoefficients(
-          sws_coefficients(in.matrix == ColourMatrix::rgb ? out.matrix : in.matrix));
-      const int* out_coefficients = sws_getCoefficients(sws_coefficients(out.matrix));
-      sws_setColorspaceDetails(scaler_, in_coefficients, in.full_range ? 1 : 0, out_coefficients,
-                               out.full_range ? 1 : 0, 0, 1 << 16, 1 << 16);
-      converted_ = new_frame();
-      converted_->format = pixels;
-      converted_->width = first.width;
-      converted_->height = first.height;
-      converted_->colorspace = c.colorspace;
-      converted_->color_range = c.color_range;
-      check(av_frame_get_buffer(converted_.get(), 0), "frame");
+  }
+
+  // Frames of a format the encoder does not take are converted by
+  // libswscale, in the source's own matrix and range (RGB sources become
+  // limited-range Y'CbCr of their size's matrix); the encoder is told the
+  // colour they come out in.
+  void make_converter(const AVFrame& first, AVPixelFormat source_format, AVPixelFormat pixels) {
+    AVCodecContext& c = *encoder_;
+    const VideoColour in = video_colour(first);
+    VideoColour out = in;
+    AVFrame probe{};
+    probe.format = pixels;
+    probe.width = first.width;
+    probe.height = first.height;
+    probe.colorspace = first.colorspace;
+    probe.color_range = first.color_range;
+    if (in.matrix == ColourMatrix::rgb) {
+      probe.colorspace = AVCOL_SPC_UNSPECIFIED;
+      probe.color_range = AVCOL_RANGE_MPEG;
+      out = video_colour(probe);
+      c.colorspace = out.matrix == ColourMatrix::bt709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+      c.color_range = AVCOL_RANGE_MPEG;
+    } else if (c.color_range == AVCOL_RANGE_UNSPECIFIED) {
+      c.color_range = in.full_range ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     }
+    scaler_ = sws_getContext(first.width, first.height, source_format, first.width, first.height,
+                             pixels, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
+                             nullptr, nullptr);
+    if (scaler_ == nullptr) {
+      throw CompositeOutputError(std::string("no conversion from ") +
+                                 av_get_pix_fmt_name(source_format) + " to " +
+                                 av_get_pix_fmt_name(pixels));
+    }
+    const int* in_coefficients = sws_getCoefficients(
+        sws_coefficients(in.matrix == ColourMatrix::rgb ? out.matrix : in.matrix));
+    const int* out_coefficients = sws_getCoefficients(sws_coefficients(out.matrix));
+    sws_setColorspaceDetails(scaler_, in_coefficients, in.full_range ? 1 : 0, out_coefficients,
+                             out.full_range ? 1 : 0, 0, 1 << 16, 1 << 16);
+    converted_ = new_frame();
+    converted_->format = pixels;
+    converted_->width = first.width;
+    converted_->height = first.height;
+    converted_->colorspace = c.colorspace;
+    converted_->color_range = c.color_range;
+    check(av_frame_get_buffer(converted_.get(), 0), "frame");
+  }
+
+  // The container's header flag, the preset and the quality.
+  void set_quality(const Reencoder& choice) {
+    AVCodecContext& c = *encoder_;
     if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
       c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
@@ -278,9 +301,13 @@ class Writer {
     if (choice.encoder == "libx265") {
       av_opt_set(c.priv_data, "x265-params", "log-level=error", 0);
     }
-    check(avcodec_open2(&c, codec, nullptr), "opening " + choice.encoder);
+  }
 
-    // The streams in the source's order, the video where it was.
+  // The streams in the source's order, the video where it was: the video
+  // from the encoder, every other kept stream copied with its metadata and
+  // side data.
+  void add_streams() {
+    const VideoStreamInfo& video = source_.video();
     const AVFormatContext& in = source_.container();
     int next = 0;
     for (unsigned i = 0; i < in.nb_streams; ++i) {
@@ -294,11 +321,11 @@ class Writer {
         throw CompositeOutputError("container: out of memory");
       }
       if (is_video) {
-        check(avcodec_parameters_from_context(to->codecpar, &c), "stream");
-        to->time_base = c.time_base;
+        check(avcodec_parameters_from_context(to->codecpar, encoder_), "stream");
+        to->time_base = encoder_->time_base;
         to->avg_frame_rate = from.avg_frame_rate;
         to->r_frame_rate = from.r_frame_rate;
-        to->sample_aspect_ratio = c.sample_aspect_ratio;
+        to->sample_aspect_ratio = encoder_->sample_aspect_ratio;
         video_out_ = next;
       } else {
         check(avcodec_parameters_copy(to->codecpar, from.codecpar), "stream");
@@ -314,19 +341,29 @@ class Writer {
         av_dict_set(&to->metadata, "encoder", nullptr, 0);
         av_dict_set(&to->metadata, "handler_name", nullptr, 0);
       }
-      for (int s = 0; s < from.nb_side_data; ++s) {
-        const AVPacketSideData& side = from.side_data[s];
-        if (is_video && side.type == AV_PKT_DATA_CPB_PROPERTIES) {
-          continue;  // the encoder's own
-        }
-        std::uint8_t* data = av_stream_new_side_data(to, side.type, side.size);
-        if (data == nullptr) {
-          throw CompositeOutputError("stream: out of memory");
-        }
-        std::memcpy(data, side.data, side.size);
-      }
+      copy_side_data(from, *to, is_video);
       ++next;
     }
+  }
+
+  // The stream's side data (its display matrix among them), but the video
+  // encoder's own.
+  static void copy_side_data(const AVStream& from, AVStream& to, bool is_video) {
+    for (int s = 0; s < from.nb_side_data; ++s) {
+      const AVPacketSideData& side = from.side_data[s];
+      if (is_video && side.type == AV_PKT_DATA_CPB_PROPERTIES) {
+        continue;  // the encoder's own
+      }
+      std::uint8_t* data = av_stream_new_side_data(&to, side.type, side.size);
+      if (data == nullptr) {
+        throw CompositeOutputError("stream: out of memory");
+      }
+      std::memcpy(data, side.data, side.size);
+    }
+  }
+
+  // The file and its header, then the packets that came before it.
+  void write_header() {
     check(avio_open(&format_->pb, target_.path.c_str(), AVIO_FLAG_WRITE), "opening the file");
     check(avformat_write_header(format_, nullptr), "writing the header");
     header_written_ = true;
