@@ -6,9 +6,9 @@
 
 #include "export/cli/frame_rate.h"
 #include "export/cli/onto_options.h"
+#include "export/cli/option_values.h"
 #include "export/cli/time_arg.h"
 #include "export/log/mapping_steps.h"
-#include "export/look/placement.h"
 #include "stick_log/record.h"
 
 namespace davrinex::exporter {
@@ -124,44 +124,6 @@ std::array<bool, kChannelCount> reversed_axes(const std::string& list) {
 }
 
 }  // namespace
-
-std::optional<Background> parse_background(std::string_view text) {
-  if (text == "picture") {
-    return Background{BackgroundKind::picture, {}};
-  }
-  if (text == "transparent") {
-    return Background{BackgroundKind::transparent, {}};
-  }
-  if (text.size() != 7 || text[0] != '#') {
-    return std::nullopt;
-  }
-  std::uint8_t channel[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    const int high = hex_digit(text[1 + 2 * i]);
-    const int low = hex_digit(text[2 + 2 * i]);
-    if (high < 0 || low < 0) {
-      return std::nullopt;
-    }
-    channel[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
-  return Background{BackgroundKind::colour, Rgb{channel[0], channel[1], channel[2]}};
-}
-
-std::optional<Rgba> parse_colour(std::string_view text) {
-  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
-    return std::nullopt;
-  }
-  std::uint8_t channel[4] = {0, 0, 0, 255};
-  for (std::size_t i = 0; 1 + 2 * i < text.size(); ++i) {
-    const int high = hex_digit(text[1 + 2 * i]);
-    const int low = hex_digit(text[2 + 2 * i]);
-    if (high < 0 || low < 0) {
-      return std::nullopt;
-    }
-    channel[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
-  return Rgba{channel[0], channel[1], channel[2], channel[3]};
-}
 
 CommandLine parse_command_line(int argc, const char* const* argv, int default_jobs) {
   CLI::App app{

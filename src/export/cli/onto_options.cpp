@@ -1,6 +1,6 @@
 #include "export/cli/onto_options.h"
 
-#include "export/look/placement.h"
+#include "export/cli/option_values.h"
 #include "export/output/output_plan.h"
 
 #include <CLI/CLI.hpp>
