@@ -6,9 +6,10 @@
 
 #include "export/cli/frame_rate.h"
 #include "export/cli/onto_options.h"
+#include "export/cli/option_reads.h"
+#include "export/cli/option_values.h"
 #include "export/cli/time_arg.h"
 #include "export/log/mapping_steps.h"
-#include "export/look/placement.h"
 #include "stick_log/record.h"
 
 namespace davrinex::exporter {
@@ -60,14 +61,6 @@ FrameRate fps_option(const std::string& text) {
                      "(30), a decimal (59.94) or a fraction (60000/1001)");
   }
   return *rate;
-}
-
-double opacity_option(const std::string& text) {
-  const std::optional<double> opacity = parse_opacity(text);
-  if (!opacity) {
-    throw UsageError("--opacity: \"" + text + "\" is no number from 0 to 1");
-  }
-  return *opacity;
 }
 
 int scale_option(const std::string& text) {
@@ -123,45 +116,336 @@ std::array<bool, kChannelCount> reversed_axes(const std::string& list) {
   return reversed;
 }
 
+Rgba colour_option(const std::string& option, const std::string& text) {
+  const std::optional<Rgba> colour = parse_colour(text);
+  if (!colour) {
+    throw UsageError(option + ": \"" + text + "\" is no colour; give #RRGGBB or #RRGGBBAA");
+  }
+  return *colour;
+}
+
+// The turns of the reads and checks made once CLI11 has parsed the command
+// line and made its own checks: a command with several bad options is
+// told of the first in this order.
+enum class Turn {
+  reverse,
+  times,  // --from and --to, then the one before the other
+  period,
+  fps,
+  scale,
+  range,
+  onto,        // --onto with its options, and what it allows of the others
+  background,  // whose default --onto changes
+  colours,
+  size,     // --width beside --onto and --scale
+  looks,    // what this build draws
+  ffmpeg,   // and what it runs
+  opacity,  // --opacity without --onto: the sticks style's
+};
+
+using Reads = OptionReads<Options, Turn>;
+
+void add_input_options(CLI::App& app, Options& o) {
+  app.add_option("logs", o.inputs, "stick logs to render")->required();
+}
+
+void add_output_options(CLI::App& app, Options& o) {
+  app.add_option("-o,--output", o.output,
+                 "a video (.mp4 .webm .mov .mkv), a PNG sequence (frame_%05d.png), a folder "
+                 "(one output per log) or - for raw RGBA frames on standard output");
+  app.add_option("--format", o.folder_type,
+                 "the type of each output in a folder: mp4, webm, mov, "
+                 "mkv or png")
+      ->check(CLI::IsMember({"mp4", "webm", "mov", "mkv", "png"}))
+      ->capture_default_str();
+  app.add_flag("--force", o.force, "replace existing outputs");
+}
+
+// Which column is which axis, and which axes are reversed.
+void add_mapping_options(CLI::App& app, Reads& reads, Options& o) {
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    app.add_option_function<std::string>(
+        "--" + std::string(kChannelNames[c]),
+        [&o, c](const std::string& column) { o.overrides.columns[c] = column; },
+        "column of " + std::string(channel_name(Channel(c))) +
+            ": a header name, or its index counted from 0");
+  }
+  CLI::Option* reverse = reads.add_text(
+      app, "--reverse", "", "reverse these axes, e.g. roll,gas (none else)", Unset::skip,
+      [](const std::string& list, Options& options) {
+        options.overrides.reversed = reversed_axes(list);
+      },
+      Turn::reverse);
+  CLI::Option* no_reverse = app.add_flag_callback(
+      "--no-reverse", [&o] { o.overrides.reversed = std::array<bool, kChannelCount>{}; },
+      "reverse no axis");
+  reverse->excludes(no_reverse);
+  app.add_flag("--print-mapping", o.print_mapping, "show the mapping of each log and stop");
+}
+
+// Where the records lie in time and which of them become frames.
+void add_timing_options(CLI::App& app, Reads& reads, Options& o) {
+  reads
+      .add_text(
+          app, "--period", "100",
+          "milliseconds from one record to the next, or auto: the median step of the "
+          "log's Time column (hh:mm:ss.mmm)",
+          Unset::read_start,
+          [](const std::string& text, Options& options) {
+            if (text == "auto") {
+              options.period_auto = true;
+            } else {
+              options.period_ms = period_option(text);
+            }
+          },
+          Turn::period)
+      ->capture_default_str();
+  add_choice(app, "--timing", o.timing, {{"uniform", Timing::uniform}, {"log", Timing::log}},
+             "uniform: records at equal steps of the period; log: each record at its own "
+             "time stamp of the Time column");
+  reads
+      .add_text(
+          app, "--fps", "30",
+          "frames per second, 1 to 1000: whole (30), decimal (59.94) or a fraction "
+          "(60000/1001)",
+          Unset::read_start,
+          [](const std::string& text, Options& options) { options.fps = fps_option(text); },
+          Turn::fps)
+      ->capture_default_str();
+  reads.add_text(
+      app, "--from", "", "start time: seconds or mm:ss,d as the window shows it", Unset::skip,
+      [](const std::string& text, Options& options) {
+        options.from_ms = time_option("--from", text);
+      },
+      Turn::times);
+  reads.add_text(
+      app, "--to", "", "end time: seconds or mm:ss,d as the window shows it", Unset::skip,
+      [](const std::string& text, Options& options) { options.to_ms = time_option("--to", text); },
+      Turn::times);
+  reads.add_check(
+      [](Options& options) {
+        if (options.from_ms && options.to_ms && *options.from_ms >= *options.to_ms) {
+          throw UsageError("--from must lie before --to");
+        }
+      },
+      Turn::times);
+  add_choice(app, "--interpolate", o.interpolation,
+             {{"none", Interpolation::none}, {"linear", Interpolation::linear}},
+             "none: the record in force, as the window; linear: smooth between records");
+}
+
+// What is behind the knobs, and the whole scale they are drawn at.
+void add_look_options(CLI::App& app, Reads& reads) {
+  CLI::Option* background =
+      reads
+          .add_text(
+              app, "--background", "picture", "picture, transparent or #RRGGBB", Unset::read_start,
+              [](const std::string& text, Options& options) {
+                const std::optional<Background> parsed = parse_background(text);
+                if (!parsed) {
+                  throw UsageError("--background: \"" + text +
+                                   "\" is none of picture, transparent or #RRGGBB");
+                }
+                options.background = *parsed;
+              },
+              Turn::background)
+          ->capture_default_str();
+  reads.add_check(
+      [background](Options& options) {
+        if (options.onto && background->count() == 0) {
+          // The knobs alone over the video.
+          options.background = Background{BackgroundKind::transparent, {}};
+        }
+      },
+      Turn::background);
+  reads
+      .add_text(
+          app, "--scale", "1", "whole scale of the view, 1 to 8", Unset::read_start,
+          [](const std::string& text, Options& options) { options.scale = scale_option(text); },
+          Turn::scale)
+      ->capture_default_str();
+}
+
+void add_encoder_options(CLI::App& app, Options& o) {
+  app.add_option("--codec", o.codec, "FFmpeg encoder instead of the type's own");
+  app.add_option("--crf", o.crf, "constant quality of the encoder (lower is better)")
+      ->check(CLI::Range(0, 63));
+}
+
+// How the run goes and what it says.
+void add_run_options(CLI::App& app, Options& o) {
+  app.add_option("-j,--jobs", o.jobs, "rendering threads")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_flag("-q,--quiet", o.quiet, "no progress nor mapping lines, only errors and warnings");
+  app.add_flag("--verbose", o.verbose, "FFmpeg's own messages as well");
+}
+
+// The values at the ends of every axis's travel.
+void add_range_option(CLI::App& app, Reads& reads) {
+  reads.add_text(
+      app, "--range", "",
+      "MIN:MAX, the values at the two ends of every stick's travel, or window: the "
+      "window's scale (default: per column, 988:2012 for CHn(us), -1024:1024 for Ail "
+      "Ele Rud Thr, else the window's)",
+      Unset::skip,
+      [](const std::string& text, Options& options) { options.range = range_option(text); },
+      Turn::range);
+}
+
+// How frames that repeat the one before are written.
+void add_repeat_options(CLI::App& app, Options& o) {
+  app.add_flag("--vfr", o.vfr,
+               "videos at a variable frame rate: a frame that repeats the one before is not "
+               "written, the one before lasts longer");
+  app.add_flag("--copy-repeats", o.copy_repeats,
+               "PNG sequences: a frame that repeats the one before is a copy of its file, not a "
+               "hard link to it");
+}
+
+// The look of the frames: the window's knobs, or the sticks style and how
+// it draws.
+void add_sticks_options(CLI::App& app, Reads& reads, Options& o) {
+  add_choice(app, "--style", o.style, {{"window", Style::window}, {"sticks", Style::sticks}},
+             "window: the window's knobs; sticks: gimbal frames, travel limits, dots and "
+             "trails");
+  add_choice(app, "--layout", o.layout, {{"mode2", Layout::mode2}, {"mode1", Layout::mode1}},
+             "mode2: yaw and gas on the left stick, as the window; mode1: yaw and nick");
+  add_choice(app, "--frame", o.sticks.shape,
+             {{"square", GimbalShape::square}, {"circle", GimbalShape::circle}},
+             "sticks: the gimbal frame, square or circle");
+  app.add_option("--trail", o.sticks.trail_seconds,
+                 "sticks: seconds of fading trail behind each stick, 0 for none")
+      ->check(CLI::Range(0.0, 10.0))
+      ->capture_default_str();
+  reads
+      .add_text(
+          app, "--color", "#ffffff", "sticks: colour of frames and dots, #RRGGBB or #RRGGBBAA",
+          Unset::read_start,
+          [](const std::string& text, Options& options) {
+            options.sticks.colour = colour_option("--color", text);
+          },
+          Turn::colours)
+      ->capture_default_str();
+  reads
+      .add_text(
+          app, "--trail-color", "#ffbe28", "sticks: colour of the trails", Unset::read_start,
+          [](const std::string& text, Options& options) {
+            options.sticks.trail_colour = colour_option("--trail-color", text);
+          },
+          Turn::colours)
+      ->capture_default_str();
+  app.add_option("--line-width", o.sticks.line_width,
+                 "sticks: line width in pixels of the 637-pixel view (grows with the size)")
+      ->check(CLI::Range(0.25, 20.0))
+      ->capture_default_str();
+  add_choice(
+      app, "--values", o.sticks.values,
+      {{"none", ValueText::none}, {"mapped", ValueText::mapped}, {"percent", ValueText::percent}},
+      "sticks: numbers under each gimbal: none, mapped (-110..110) or percent");
+}
+
+// Frames of any width, drawn at that size: the other way to size them
+// than --scale.
+void add_width_option(CLI::App& app, Reads& reads, Options& o) {
+  app.add_option("--width", o.width,
+                 "frame width in pixels, drawn at that size with smooth edges (instead of "
+                 "--scale)")
+      ->check(CLI::Range(16, 7680));
+  reads.add_check(
+      [&app](Options& options) {
+        // On a video the overlay's width is a share of the video's or pixels.
+        if (options.onto && options.width) {
+          throw UsageError("--width: with --onto the overlay's width is given with --size");
+        }
+        if (options.width && app.count("--scale") > 0) {
+          throw UsageError("--width and --scale both give the size: give one of them");
+        }
+      },
+      Turn::size);
+#ifndef DAVRINEX_EXPORT_LOOKS
+  reads.add_check(
+      [](Options& options) {
+        if (options.style == Style::sticks || options.width) {
+          throw UsageError(std::string(options.width ? "--width" : "--style sticks") +
+                           ": this build draws only the window's look at whole scales (--scale); "
+                           "the other looks need cairo, which the Windows build lacks");
+        }
+      },
+      Turn::looks);
+#endif
+}
+
+// --onto and its options, read once the rest of the command line is known,
+// and --opacity without --onto.
+void add_composite_options(CLI::App& app, Reads& reads, OntoArgs& onto) {
+  add_onto_options(app, onto);
+  reads.add_check(
+      [&app, &onto](Options& options) {
+        options.onto = read_onto_options(
+            app, onto, {options.inputs, options.output, options.crf, options.print_mapping});
+      },
+      Turn::onto);
+  // --opacity is the overlay's: on the video with --onto, else of
+  // everything the sticks style draws.
+  reads.add_check(
+      [&app, &onto](Options& options) {
+        if (!options.onto && app.count("--opacity") > 0) {
+          if (options.style != Style::sticks) {
+            throw UsageError("--opacity: goes with --onto or --style sticks");
+          }
+          options.sticks.opacity = read_opacity(onto.opacity);
+        }
+      },
+      Turn::opacity);
+}
+
+// The Windows build's FFmpeg program.
+void add_ffmpeg_option(CLI::App& app, [[maybe_unused]] Reads& reads, Options& o) {
+  app.add_option("--ffmpeg", o.ffmpeg,
+                 "Windows: FFmpeg's ffmpeg.exe, which writes the videos (default: the one beside "
+                 "davrinex-export.exe, else on PATH)");
+#ifdef DAVRINEX_EXPORT_VIDEO
+  reads.add_check(
+      [](Options& options) {
+        if (options.ffmpeg) {
+          throw UsageError(
+              "--ffmpeg: this build writes videos with FFmpeg's libraries and runs no ffmpeg "
+              "program");
+        }
+      },
+      Turn::ffmpeg);
+#endif
+}
+
+// Where the frames go; nothing is planned for the mappings alone nor for a
+// composite, whose output --onto checks.
+OutputPlan output_plan(const Options& o) {
+  OutputPlan outputs;
+  if (!o.print_mapping && !o.onto) {
+    if (o.output.empty()) {
+      throw UsageError("no output: give one with -o");
+    }
+    outputs = plan_outputs(o);
+  }
+#ifndef DAVRINEX_EXPORT_VIDEO
+  // Windows: FFmpeg's program decodes and encodes the video.
+  if (o.onto && !o.print_mapping) {
+    outputs.ffmpeg = find_ffmpeg(o.ffmpeg);
+  }
+#endif
+  return outputs;
+}
+
+CommandLine usage_error(const std::string& message) {
+  CommandLine result;
+  result.status = kExitUsage;
+  result.err_text =
+      std::string(kProgramName) + ": " + message + "\nRun with --help for more information.\n";
+  return result;
+}
+
 }  // namespace
-
-std::optional<Background> parse_background(std::string_view text) {
-  if (text == "picture") {
-    return Background{BackgroundKind::picture, {}};
-  }
-  if (text == "transparent") {
-    return Background{BackgroundKind::transparent, {}};
-  }
-  if (text.size() != 7 || text[0] != '#') {
-    return std::nullopt;
-  }
-  std::uint8_t channel[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    const int high = hex_digit(text[1 + 2 * i]);
-    const int low = hex_digit(text[2 + 2 * i]);
-    if (high < 0 || low < 0) {
-      return std::nullopt;
-    }
-    channel[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
-  return Background{BackgroundKind::colour, Rgb{channel[0], channel[1], channel[2]}};
-}
-
-std::optional<Rgba> parse_colour(std::string_view text) {
-  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
-    return std::nullopt;
-  }
-  std::uint8_t channel[4] = {0, 0, 0, 255};
-  for (std::size_t i = 0; 1 + 2 * i < text.size(); ++i) {
-    const int high = hex_digit(text[1 + 2 * i]);
-    const int low = hex_digit(text[2 + 2 * i]);
-    if (high < 0 || low < 0) {
-      return std::nullopt;
-    }
-    channel[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
-  return Rgba{channel[0], channel[1], channel[2], channel[3]};
-}
 
 CommandLine parse_command_line(int argc, const char* const* argv, int default_jobs) {
   CLI::App app{
@@ -174,241 +458,38 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   app.set_version_flag("--version", std::string(kProgramName) + " " + DAVRINEX_VERSION,
                        "print the program's name and version and exit");
 
+  // In the order of the help; the reads and checks have turns of their own.
   Options o;
   o.jobs = default_jobs;
-  std::string from;
-  std::string to;
-  std::string reverse;
-  std::string interpolation = "none";
-  std::string background = "picture";
-  std::string period = "100";
-  std::string timing = "uniform";
-  std::string fps = "30";
-  std::string scale = "1";
-  std::string range;
-  bool no_reverse = false;
-  std::array<std::string, kChannelCount> columns;
-
-  app.add_option("logs", o.inputs, "stick logs to render")->required();
-  app.add_option("-o,--output", o.output,
-                 "a video (.mp4 .webm .mov .mkv), a PNG sequence (frame_%05d.png), a folder "
-                 "(one output per log) or - for raw RGBA frames on standard output");
-  app.add_option("--format", o.folder_type,
-                 "the type of each output in a folder: mp4, webm, mov, "
-                 "mkv or png")
-      ->check(CLI::IsMember({"mp4", "webm", "mov", "mkv", "png"}))
-      ->capture_default_str();
-  app.add_flag("--force", o.force, "replace existing outputs");
-  for (std::size_t c = 0; c < kChannelCount; ++c) {
-    app.add_option("--" + std::string(kChannelNames[c]), columns[c],
-                   "column of " + std::string(channel_name(Channel(c))) +
-                       ": a header name, or its index counted from 0");
-  }
-  CLI::Option* reverse_option =
-      app.add_option("--reverse", reverse, "reverse these axes, e.g. roll,gas (none else)");
-  CLI::Option* no_reverse_option = app.add_flag("--no-reverse", no_reverse, "reverse no axis");
-  reverse_option->excludes(no_reverse_option);
-  app.add_flag("--print-mapping", o.print_mapping, "show the mapping of each log and stop");
-  app.add_option("--period", period,
-                 "milliseconds from one record to the next, or auto: the median step of the "
-                 "log's Time column (hh:mm:ss.mmm)")
-      ->capture_default_str();
-  app.add_option("--timing", timing,
-                 "uniform: records at equal steps of the period; log: each record at its own "
-                 "time stamp of the Time column")
-      ->check(CLI::IsMember({"uniform", "log"}))
-      ->capture_default_str();
-  app.add_option("--fps", fps,
-                 "frames per second, 1 to 1000: whole (30), decimal (59.94) or a fraction "
-                 "(60000/1001)")
-      ->capture_default_str();
-  app.add_option("--from", from, "start time: seconds or mm:ss,d as the window shows it");
-  app.add_option("--to", to, "end time: seconds or mm:ss,d as the window shows it");
-  app.add_option("--interpolate", interpolation,
-                 "none: the record in force, as the window; linear: smooth between records")
-      ->check(CLI::IsMember({"none", "linear"}))
-      ->capture_default_str();
-  app.add_option("--background", background, "picture, transparent or #RRGGBB")
-      ->capture_default_str();
-  app.add_option("--scale", scale, "whole scale of the view, 1 to 8")->capture_default_str();
-  app.add_option("--codec", o.codec, "FFmpeg encoder instead of the type's own");
-  app.add_option("--crf", o.crf, "constant quality of the encoder (lower is better)")
-      ->check(CLI::Range(0, 63));
-  app.add_option("-j,--jobs", o.jobs, "rendering threads")
-      ->check(CLI::Range(1, 1024))
-      ->capture_default_str();
-  app.add_flag("-q,--quiet", o.quiet, "no progress nor mapping lines, only errors and warnings");
-  app.add_flag("--verbose", o.verbose, "FFmpeg's own messages as well");
-  app.add_option("--range", range,
-                 "MIN:MAX, the values at the two ends of every stick's travel, or window: the "
-                 "window's scale (default: per column, 988:2012 for CHn(us), -1024:1024 for Ail "
-                 "Ele Rud Thr, else the window's)");
-  app.add_flag("--vfr", o.vfr,
-               "videos at a variable frame rate: a frame that repeats the one before is not "
-               "written, the one before lasts longer");
-  app.add_flag("--copy-repeats", o.copy_repeats,
-               "PNG sequences: a frame that repeats the one before is a copy of its file, not a "
-               "hard link to it");
-  std::string style = "window";
-  std::string layout = "mode2";
-  std::string shape = "square";
-  std::string values = "none";
-  std::string colour = "#ffffff";
-  std::string trail_colour = "#ffbe28";
-  app.add_option("--style", style,
-                 "window: the window's knobs; sticks: gimbal frames, travel limits, dots and "
-                 "trails")
-      ->check(CLI::IsMember({"window", "sticks"}))
-      ->capture_default_str();
-  app.add_option("--layout", layout,
-                 "mode2: yaw and gas on the left stick, as the window; mode1: yaw and nick")
-      ->check(CLI::IsMember({"mode2", "mode1"}))
-      ->capture_default_str();
-  app.add_option("--frame", shape, "sticks: the gimbal frame, square or circle")
-      ->check(CLI::IsMember({"square", "circle"}))
-      ->capture_default_str();
-  app.add_option("--trail", o.sticks.trail_seconds,
-                 "sticks: seconds of fading trail behind each stick, 0 for none")
-      ->check(CLI::Range(0.0, 10.0))
-      ->capture_default_str();
-  app.add_option("--color", colour, "sticks: colour of frames and dots, #RRGGBB or #RRGGBBAA")
-      ->capture_default_str();
-  app.add_option("--trail-color", trail_colour, "sticks: colour of the trails")
-      ->capture_default_str();
-  app.add_option("--line-width", o.sticks.line_width,
-                 "sticks: line width in pixels of the 637-pixel view (grows with the size)")
-      ->check(CLI::Range(0.25, 20.0))
-      ->capture_default_str();
-  app.add_option("--values", values,
-                 "sticks: numbers under each gimbal: none, mapped (-110..110) or percent")
-      ->check(CLI::IsMember({"none", "mapped", "percent"}))
-      ->capture_default_str();
-  app.add_option("--width", o.width,
-                 "frame width in pixels, drawn at that size with smooth edges (instead of "
-                 "--scale)")
-      ->check(CLI::Range(16, 7680));
-  OntoArgs onto_args;
-  add_onto_options(app, onto_args);
-  app.add_option("--ffmpeg", o.ffmpeg,
-                 "Windows: FFmpeg's ffmpeg.exe, which writes the videos (default: the one beside "
-                 "davrinex-export.exe, else on PATH)");
+  Reads reads;
+  OntoArgs onto;
+  add_input_options(app, o);
+  add_output_options(app, o);
+  add_mapping_options(app, reads, o);
+  add_timing_options(app, reads, o);
+  add_look_options(app, reads);
+  add_encoder_options(app, o);
+  add_run_options(app, o);
+  add_range_option(app, reads);
+  add_repeat_options(app, o);
+  add_sticks_options(app, reads, o);
+  add_width_option(app, reads, o);
+  add_composite_options(app, reads, onto);
+  add_ffmpeg_option(app, reads, o);
 
   CommandLine result;
   try {
     app.parse(argc, argv);
-    for (std::size_t c = 0; c < kChannelCount; ++c) {
-      if (app.count("--" + std::string(kChannelNames[c])) > 0) {
-        o.overrides.columns[c] = columns[c];
-      }
-    }
-    if (!reverse.empty() || app.count("--reverse") > 0) {
-      o.overrides.reversed = reversed_axes(reverse);
-    }
-    if (no_reverse) {
-      o.overrides.reversed = std::array<bool, kChannelCount>{};
-    }
-    if (app.count("--from") > 0) {
-      o.from_ms = time_option("--from", from);
-    }
-    if (app.count("--to") > 0) {
-      o.to_ms = time_option("--to", to);
-    }
-    if (o.from_ms && o.to_ms && *o.from_ms >= *o.to_ms) {
-      throw UsageError("--from must lie before --to");
-    }
-    if (period == "auto") {
-      o.period_auto = true;
-    } else {
-      o.period_ms = period_option(period);
-    }
-    o.fps = fps_option(fps);
-    o.scale = scale_option(scale);
-    if (app.count("--range") > 0) {
-      o.range = range_option(range);
-    }
-    o.timing = timing == "log" ? Timing::log : Timing::uniform;
-    o.interpolation = interpolation == "linear" ? Interpolation::linear : Interpolation::none;
-    o.onto = read_onto_options(app, onto_args, {o.inputs, o.output, o.crf, o.print_mapping});
-    if (o.onto && app.count("--background") == 0) {
-      background = "transparent";  // the knobs alone over the video
-    }
-    const auto parsed_background = parse_background(background);
-    if (!parsed_background) {
-      throw UsageError("--background: \"" + background +
-                       "\" is none of picture, transparent or #RRGGBB");
-    }
-    o.background = *parsed_background;
-    o.style = style == "sticks" ? Style::sticks : Style::window;
-    o.layout = layout == "mode1" ? Layout::mode1 : Layout::mode2;
-    o.sticks.shape = shape == "circle" ? GimbalShape::circle : GimbalShape::square;
-    o.sticks.values = values == "mapped"    ? ValueText::mapped
-                      : values == "percent" ? ValueText::percent
-                                            : ValueText::none;
-    const auto parsed_colour = parse_colour(colour);
-    const auto parsed_trail_colour = parse_colour(trail_colour);
-    if (!parsed_colour || !parsed_trail_colour) {
-      throw UsageError(std::string(parsed_colour ? "--trail-color" : "--color") + ": \"" +
-                       (parsed_colour ? trail_colour : colour) +
-                       "\" is no colour; give #RRGGBB or #RRGGBBAA");
-    }
-    o.sticks.colour = *parsed_colour;
-    o.sticks.trail_colour = *parsed_trail_colour;
-    // On a video the overlay's width is a share of the video's or pixels.
-    if (o.onto && o.width) {
-      throw UsageError("--width: with --onto the overlay's width is given with --size");
-    }
-    if (o.width && app.count("--scale") > 0) {
-      throw UsageError("--width and --scale both give the size: give one of them");
-    }
-#ifndef DAVRINEX_EXPORT_LOOKS
-    if (o.style == Style::sticks || o.width) {
-      throw UsageError(std::string(o.width ? "--width" : "--style sticks") +
-                       ": this build draws only the window's look at whole scales (--scale); "
-                       "the other looks need cairo, which the Windows build lacks");
-    }
-#endif
-#ifdef DAVRINEX_EXPORT_VIDEO
-    if (o.ffmpeg) {
-      throw UsageError(
-          "--ffmpeg: this build writes videos with FFmpeg's libraries and runs no ffmpeg program");
-    }
-#endif
-    // --opacity is the overlay's: on the video with --onto, else of
-    // everything the sticks style draws.
-    if (!o.onto && app.count("--opacity") > 0) {
-      if (o.style != Style::sticks) {
-        throw UsageError("--opacity: goes with --onto or --style sticks");
-      }
-      o.sticks.opacity = opacity_option(onto_args.opacity);
-    }
-    if (!o.print_mapping && !o.onto) {
-      if (o.output.empty()) {
-        throw UsageError("no output: give one with -o");
-      }
-      result.outputs = plan_outputs(o);
-    }
-#ifndef DAVRINEX_EXPORT_VIDEO
-    // Windows: FFmpeg's program decodes and encodes the video.
-    if (o.onto && !o.print_mapping) {
-      result.outputs.ffmpeg = find_ffmpeg(o.ffmpeg);
-    }
-#endif
+    reads.run(o);
+    result.outputs = output_plan(o);
   } catch (const CLI::CallForHelp&) {
     result.out_text = app.help();
     return result;
   } catch (const CLI::CallForVersion& version) {
     result.out_text = std::string(version.what()) + "\n";
     return result;
-  } catch (const CLI::ParseError& error) {
-    result.status = kExitUsage;
-    result.err_text = std::string(kProgramName) + ": " + error.what() +
-                      "\nRun with --help for more information.\n";
-    return result;
-  } catch (const std::exception& error) {
-    result.status = kExitUsage;
-    result.err_text = std::string(kProgramName) + ": " + error.what() +
-                      "\nRun with --help for more information.\n";
-    return result;
+  } catch (const std::exception& error) {  // CLI11's usage errors, and ours
+    return usage_error(error.what());
   }
   result.options = std::move(o);
   return result;

@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "export/core/errors.h"
 #include "export/core/options.h"
@@ -26,11 +25,5 @@ struct CommandLine {
 
 // `default_jobs` is the number of --jobs when none is given.
 CommandLine parse_command_line(int argc, const char* const* argv, int default_jobs);
-
-// "#RRGGBB" (either case), "picture" or "transparent".
-std::optional<Background> parse_background(std::string_view text);
-
-// "#RRGGBB" or "#RRGGBBAA" (AA the opacity, ff when left out).
-std::optional<Rgba> parse_colour(std::string_view text);
 
 }  // namespace davrinex::exporter

@@ -1,6 +1,6 @@
 #include "export/cli/onto_options.h"
 
-#include "export/look/placement.h"
+#include "export/cli/option_values.h"
 #include "export/output/output_plan.h"
 
 #include <CLI/CLI.hpp>
@@ -19,8 +19,9 @@ namespace davrinex::exporter {
 namespace {
 
 // The options that only mean something with --onto, and those that it
-// replaces by the video's own.
-// (--opacity is the sticks style's too: options.cpp reads it without --onto.)
+// replaces by the video's own, in the order they are told of.
+// (--opacity is the sticks style's too: command_line.cpp reads it without
+// --onto.)
 constexpr const char* kOntoOnly[] = {"--offset",      "--position",   "--margin", "--size",
                                      "--preset",      "--sync",       "--log-tz", "--flight-gap",
                                      "--video-clock", "--print-sync", "--search"};
@@ -50,111 +51,189 @@ bool composite_type(const std::string& output) {
 }
 #endif
 
-}  // namespace
-
-void add_onto_options(CLI::App& app, OntoArgs& args) {
-  app.add_option("--onto", args.video,
-                 "composite the overlay onto this flight video, written to -o as one video");
-  app.add_option("--offset", args.offset,
-                 "with --onto: the log's time in seconds at the video's first frame "
-                 "(negative when the log starts later)")
+// Where the overlay goes on the video, how large and how opaque.
+void add_placement_options(CLI::App& app, OntoArgs& args) {
+  OptionReads<OntoSettings>& reads = args.placement;
+  reads
+      .add_text(
+          app, "--offset", "0",
+          "with --onto: the log's time in seconds at the video's first frame "
+          "(negative when the log starts later)",
+          Unset::read_start,
+          [](const std::string& text, OntoSettings& onto) {
+            const std::optional<double> offset = seconds_of(text);
+            if (!offset) {
+              throw std::invalid_argument("--offset: \"" + text + "\" is no number of seconds");
+            }
+            onto.time_map = TimeMap{*offset, 1.0};
+          })
       ->capture_default_str();
-  app.add_option("--position", args.position,
-                 "with --onto: top-left, top-center, top-right, bottom-left, bottom-center, "
-                 "bottom-right, center, or X,Y in pixels")
+  reads
+      .add_text(app, "--position", "bottom-center",
+                "with --onto: top-left, top-center, top-right, bottom-left, bottom-center, "
+                "bottom-right, center, or X,Y in pixels",
+                Unset::read_start,
+                [](const std::string& text, OntoSettings& onto) {
+                  const std::optional<OverlayPosition> position = parse_position(text);
+                  if (!position) {
+                    throw std::invalid_argument(
+                        "--position: \"" + text +
+                        "\" is none of top-left, top-center, top-right, bottom-left, "
+                        "bottom-center, bottom-right, center or X,Y");
+                  }
+                  onto.position = *position;
+                })
       ->capture_default_str();
-  app.add_option("--margin", args.margin, "with --onto: pixels from the edges")
+  reads
+      .add_value<int>(app, "--margin", 0, "with --onto: pixels from the edges", Unset::read_start,
+                      [](const int& margin, OntoSettings& onto) {
+                        if (margin < 0) {
+                          throw std::invalid_argument(
+                              "--margin: no negative margins; place it with --position X,Y");
+                        }
+                        onto.margin = margin;
+                      })
       ->capture_default_str();
-  app.add_option("--size", args.size,
-                 "with --onto: the overlay's width in pixels or as a percentage of the "
-                 "video's (40%); default the view at --scale");
+  reads.add_text(
+      app, "--size", "",
+      "with --onto: the overlay's width in pixels or as a percentage of the "
+      "video's (40%); default the view at --scale",
+      Unset::skip, [](const std::string& text, OntoSettings& onto) {
+        onto.width = parse_overlay_width(text);
+        if (!onto.width) {
+          throw std::invalid_argument("--size: \"" + text +
+                                      "\" is neither whole pixels (800) nor a percentage (40%)");
+        }
+      });
+  // The text is kept where the sticks style finds it as well.
   app.add_option("--opacity", args.opacity,
                  "the overlay's opacity, 0 to 1: on the video with --onto, else of everything "
                  "--style sticks draws")
       ->capture_default_str();
-  app.add_option("--preset", args.preset,
-                 "with --onto: the encoder's preset (default its fast one)");
-  app.add_option("--sync", args.sync,
-                 "with --onto: the offset by the log's and the video's clocks refined by the "
-                 "video's motion (auto, unless --offset is given), by the clocks alone (clock), "
-                 "or by the motion alone (motion)")
-      ->check(CLI::IsMember({"auto", "clock", "motion"}))
+  reads.add_check(
+      [&text = args.opacity](OntoSettings& onto) { onto.opacity = read_opacity(text); });
+  reads.add_text(app, "--preset", "", "with --onto: the encoder's preset (default its fast one)",
+                 Unset::read_start, [](const std::string& text, OntoSettings& onto) {
+                   if (!text.empty()) {
+                     onto.preset = text;
+                   }
+                 });
+}
+
+// How the log's and the video's clocks, and the video's motion, pair them.
+void add_sync_options(CLI::App& app, OntoArgs& args) {
+  using Method = SyncSettings::Method;
+  add_choice(app, "--sync", args.sync.method,
+             {{"auto", Method::automatic}, {"clock", Method::clock}, {"motion", Method::motion}},
+             "with --onto: the offset by the log's and the video's clocks refined by the "
+             "video's motion (auto, unless --offset is given), by the clocks alone (clock), "
+             "or by the motion alone (motion)");
+  OptionReads<SyncSettings, ClockTurn>& reads = args.clocks;
+  reads
+      .add_text(
+          app, "--search", "30",
+          "with --sync auto: seconds either side of the clocks' offset that the "
+          "video's motion is matched within",
+          Unset::skip,
+          [](const std::string& text, SyncSettings& sync) {
+            const std::optional<double> search = seconds_of(text);
+            if (!search || *search <= 0) {
+              throw std::invalid_argument("--search: \"" + text +
+                                          "\" is no positive number of seconds");
+            }
+            if (sync.method != Method::automatic) {
+              throw std::invalid_argument(
+                  "--search: only with --sync auto, where the video's motion "
+                  "refines the clocks' offset");
+            }
+            sync.search_s = *search;
+          },
+          ClockTurn::search)
       ->capture_default_str();
-  app.add_option("--search", args.search,
-                 "with --sync auto: seconds either side of the clocks' offset that the "
-                 "video's motion is matched within")
+  reads.add_text(
+      app, "--log-tz", "",
+      "with --onto: the zone of the log's Date and Time, an IANA name "
+      "(Europe/Berlin) or +hh:mm; default the machine's",
+      Unset::read_start,
+      [](const std::string& text, SyncSettings& sync) {
+#ifdef DAVRINEX_EXPORT_VIDEO
+        // (The Windows build refuses the clocks before they are read.)
+        if (!parse_log_zone(text)) {
+          throw std::invalid_argument("--log-tz: \"" + text +
+                                      "\" is neither a zone of the zone database (Europe/Berlin) "
+                                      "nor an offset such as +02:00");
+        }
+#endif
+        sync.log_tz = text;
+      },
+      ClockTurn::clocks);
+  reads
+      .add_text(
+          app, "--flight-gap", "10",
+          "with --onto: seconds of silence in a log that begin another flight", Unset::read_start,
+          [](const std::string& text, SyncSettings& sync) {
+            const std::optional<double> gap = seconds_of(text);
+            if (!gap || *gap <= 0) {
+              throw std::invalid_argument("--flight-gap: \"" + text +
+                                          "\" is no positive number of seconds");
+            }
+            sync.flight_gap_ms = static_cast<std::int64_t>(*gap * 1000 + 0.5);
+          },
+          ClockTurn::clocks)
       ->capture_default_str();
-  app.add_option("--log-tz", args.log_tz,
-                 "with --onto: the zone of the log's Date and Time, an IANA name "
-                 "(Europe/Berlin) or +hh:mm; default the machine's");
-  app.add_option("--flight-gap", args.flight_gap,
-                 "with --onto: seconds of silence in a log that begin another flight")
-      ->capture_default_str();
-  app.add_option("--video-clock", args.video_clock,
-                 "with --onto: whether the video's creation time is its start or its end")
-      ->check(CLI::IsMember({"start", "end"}))
-      ->capture_default_str();
-  app.add_flag("--print-sync", args.print_sync,
+  add_choice(app, "--video-clock", args.sync.video_stamps_end, {{"start", false}, {"end", true}},
+             "with --onto: whether the video's creation time is its start or its end");
+  app.add_flag("--print-sync", args.sync.print,
                "with --onto: print each video with its flight, their times and offset, and stop");
 }
 
-std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArgs& args,
-                                              const OntoContext& context) {
-  if (app.count("--onto") == 0) {
-    for (const char* option : kOntoOnly) {
-      if (app.count(option) > 0) {
-        throw std::invalid_argument(std::string(option) + " needs --onto");
-      }
-    }
-    return std::nullopt;
-  }
-  for (const char* option : kNotWithOnto) {
+// Each of `options` given raises the usage error `why`, the option's name
+// before it.
+void refuse_given(const CLI::App& app, const auto& options, const std::string& why) {
+  for (const char* option : options) {
     if (app.count(option) > 0) {
-      throw std::invalid_argument(std::string(option) +
-                                  ": --onto keeps the video's own frames, times and encoder");
+      throw std::invalid_argument(std::string(option) + why);
     }
   }
-  // By the clocks unless --offset gives the offset; then the logs and
-  // the videos may be many, each video paired with its flight.
-  const bool by_hand = app.count("--offset") > 0;
+}
+
+enum class Pairing {
+  by_clocks,  // the clocks, refined by the motion: many logs and videos may be paired
+  by_hand,    // --offset: one log onto one video
+};
+
+// What this build and --offset leave of the pairing options.
+void check_pairing(const CLI::App& app, const OntoArgs& args, Pairing pairing) {
+  const bool sync_given = app.count("--sync") > 0;
+  const bool search_given = app.count("--search") > 0;
 #ifndef DAVRINEX_EXPORT_VIDEO
-  if (app.count("--sync") > 0 && args.sync == "motion") {
+  if (sync_given && args.sync.method == SyncSettings::Method::motion) {
     throw std::invalid_argument(
         "--sync motion: the Windows build cannot measure the video's motion (it has no "
         "OpenCV); give the offset with --offset");
   }
-  if (!by_hand || app.count("--sync") > 0 || app.count("--search") > 0 || args.print_sync) {
-    throw std::invalid_argument(
-        std::string(args.print_sync             ? "--print-sync"
-                    : app.count("--sync") > 0   ? "--sync"
-                    : app.count("--search") > 0 ? "--search"
-                                                : "--onto") +
-        ": the Windows build cannot pair logs and videos by their clocks (it has no zone "
-        "database); give the offset with --offset");
+  if (pairing == Pairing::by_clocks || sync_given || search_given || args.sync.print) {
+    throw std::invalid_argument(std::string(args.sync.print ? "--print-sync"
+                                            : sync_given    ? "--sync"
+                                            : search_given  ? "--search"
+                                                            : "--onto") +
+                                ": the Windows build cannot pair logs and videos by their clocks "
+                                "(it has no zone database); give the offset with --offset");
   }
 #endif
-  if (by_hand && (app.count("--sync") > 0 || app.count("--search") > 0 || args.print_sync)) {
-    throw std::invalid_argument(std::string(args.print_sync           ? "--print-sync"
-                                            : app.count("--sync") > 0 ? "--sync"
-                                                                      : "--search") +
+  if (pairing == Pairing::by_hand && (sync_given || search_given || args.sync.print)) {
+    throw std::invalid_argument(std::string(args.sync.print ? "--print-sync"
+                                            : sync_given    ? "--sync"
+                                                            : "--search") +
                                 ": --offset gives the offset by hand; leave out one of them");
   }
-  std::error_code no_folder;
-  const bool video_folder = std::filesystem::is_directory(args.video, no_folder);
-  bool log_folder = false;
-  for (const std::string& input : context.inputs) {
-    log_folder = log_folder || std::filesystem::is_directory(input, no_folder);
-  }
-  if (by_hand && (context.inputs.size() > 1 || video_folder || log_folder)) {
-    throw std::invalid_argument(
-        "several logs or videos with --offset: composite one log at a time, or leave out "
-        "--offset to pair them by their clocks");
-  }
-  if (args.video.empty()) {
-    throw std::invalid_argument("--onto: no video named");
-  }
+}
+
+// Where the composite goes: a video file, or a folder for a folder of
+// videos; nothing for the mappings or the pairing alone.
+void check_output(const OntoArgs& args, const OntoContext& context, bool video_folder) {
   const std::string& output = context.output;
-  const bool makes_nothing = args.print_sync || context.print_mapping;
+  const bool makes_nothing = args.sync.print || context.print_mapping;
   if (output.empty() && !makes_nothing) {
     throw std::invalid_argument("no output: give one with -o");
   }
@@ -183,78 +262,63 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
 #endif
         output + "\"");
   }
+}
+
+}  // namespace
+
+void add_onto_options(CLI::App& app, OntoArgs& args) {
+  app.add_option("--onto", args.video,
+                 "composite the overlay onto this flight video, written to -o as one video");
+  add_placement_options(app, args);
+  add_sync_options(app, args);
+}
+
+double read_opacity(const std::string& text) {
+  const std::optional<double> opacity = parse_opacity(text);
+  if (!opacity) {
+    throw std::invalid_argument("--opacity: \"" + text + "\" is no number from 0 to 1");
+  }
+  return *opacity;
+}
+
+std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArgs& args,
+                                              const OntoContext& context) {
+  if (app.count("--onto") == 0) {
+    refuse_given(app, kOntoOnly, " needs --onto");
+    return std::nullopt;
+  }
+  refuse_given(app, kNotWithOnto, ": --onto keeps the video's own frames, times and encoder");
+  // By the clocks unless --offset gives the offset; then the logs and
+  // the videos may be many, each video paired with its flight.
+  const Pairing pairing = app.count("--offset") > 0 ? Pairing::by_hand : Pairing::by_clocks;
+  check_pairing(app, args, pairing);
+  std::error_code no_folder;
+  const bool video_folder = std::filesystem::is_directory(args.video, no_folder);
+  bool several = context.inputs.size() > 1 || video_folder;
+  for (const std::string& input : context.inputs) {
+    several = several || std::filesystem::is_directory(input, no_folder);
+  }
+  if (pairing == Pairing::by_hand && several) {
+    throw std::invalid_argument(
+        "several logs or videos with --offset: composite one log at a time, or leave out "
+        "--offset to pair them by their clocks");
+  }
+  if (args.video.empty()) {
+    throw std::invalid_argument("--onto: no video named");
+  }
+  check_output(args, context, video_folder);
   OntoSettings onto;
   onto.video = args.video;
-  const std::optional<double> offset = seconds_of(args.offset);
-  if (!offset) {
-    throw std::invalid_argument("--offset: \"" + args.offset + "\" is no number of seconds");
-  }
-  onto.time_map = TimeMap{*offset, 1.0};
-  const std::optional<OverlayPosition> position = parse_position(args.position);
-  if (!position) {
-    throw std::invalid_argument("--position: \"" + args.position +
-                                "\" is none of top-left, top-center, top-right, bottom-left, "
-                                "bottom-center, bottom-right, center or X,Y");
-  }
-  onto.position = *position;
-  if (args.margin < 0) {
-    throw std::invalid_argument("--margin: no negative margins; place it with --position X,Y");
-  }
-  onto.margin = args.margin;
-  if (app.count("--size") > 0) {
-    onto.width = parse_overlay_width(args.size);
-    if (!onto.width) {
-      throw std::invalid_argument("--size: \"" + args.size +
-                                  "\" is neither whole pixels (800) nor a percentage (40%)");
-    }
-  }
-  const std::optional<double> opacity = parse_opacity(args.opacity);
-  if (!opacity) {
-    throw std::invalid_argument("--opacity: \"" + args.opacity + "\" is no number from 0 to 1");
-  }
-  onto.opacity = *opacity;
-  if (!args.preset.empty()) {
-    onto.preset = args.preset;
-  }
+  args.placement.run(onto);
   onto.crf = context.crf.value_or(kOntoCrf);
   if (onto.crf > 51) {
     throw std::invalid_argument("--crf: at most 51 with --onto");
   }
 #ifdef DAVRINEX_EXPORT_VIDEO
-  if (!by_hand) {
-    SyncSettings sync;
-    if (!parse_log_zone(args.log_tz)) {
-      throw std::invalid_argument("--log-tz: \"" + args.log_tz +
-                                  "\" is neither a zone of the zone database (Europe/Berlin) "
-                                  "nor an offset such as +02:00");
-    }
-    sync.log_tz = args.log_tz;
-    const std::optional<double> gap = seconds_of(args.flight_gap);
-    if (!gap || *gap <= 0) {
-      throw std::invalid_argument("--flight-gap: \"" + args.flight_gap +
-                                  "\" is no positive number of seconds");
-    }
-    sync.flight_gap_ms = static_cast<std::int64_t>(*gap * 1000 + 0.5);
-    sync.video_stamps_end = args.video_clock == "end";
-    sync.print = args.print_sync;
-    sync.method = args.sync == "clock"    ? SyncSettings::Method::clock
-                  : args.sync == "motion" ? SyncSettings::Method::motion
-                                          : SyncSettings::Method::automatic;
-    if (app.count("--search") > 0) {
-      const std::optional<double> search = seconds_of(args.search);
-      if (!search || *search <= 0) {
-        throw std::invalid_argument("--search: \"" + args.search +
-                                    "\" is no positive number of seconds");
-      }
-      if (sync.method != SyncSettings::Method::automatic) {
-        throw std::invalid_argument(
-            "--search: only with --sync auto, where the video's motion "
-            "refines the clocks' offset");
-      }
-      sync.search_s = *search;
-    }
-    if (sync.method == SyncSettings::Method::motion &&
-        (context.inputs.size() > 1 || video_folder || log_folder)) {
+  if (pairing == Pairing::by_clocks) {
+    SyncSettings sync = args.sync;
+    args.clocks.run(sync);
+    if (sync.method == SyncSettings::Method::motion && several) {
       throw std::invalid_argument(
           "--sync motion: one log onto one video; pair several by their clocks with --sync auto");
     }

@@ -7,29 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "export/cli/option_reads.h"
 #include "export/core/options.h"
-
-namespace CLI {
-class App;
-}
 
 namespace davrinex::exporter {
 
-// The texts as given, before they are checked.
+// The turns of the reads of the clocks' options: --search refines what
+// the others find, and is told of after them.
+enum class ClockTurn { clocks, search };
+
+// The options of --onto as CLI11 parses them, with their reads. The reads
+// refer to this object: it stays where add_onto_options filled it.
 struct OntoArgs {
-  std::string video;
-  std::string offset = "0";
-  std::string position = "bottom-center";
-  int margin = 0;
-  std::string size;
-  std::string opacity = "1";
-  std::string preset;
-  std::string sync = "auto";
-  std::string log_tz;
-  std::string flight_gap = "10";
-  std::string video_clock = "start";
-  std::string search = "30";
-  bool print_sync = false;
+  OntoArgs() = default;
+  OntoArgs(const OntoArgs&) = delete;
+  OntoArgs& operator=(const OntoArgs&) = delete;
+
+  std::string video;          // --onto
+  std::string opacity = "1";  // --opacity: the sticks style's too, without --onto
+  // --sync, --video-clock and --print-sync, stored as they are parsed.
+  SyncSettings sync;
+  // Where the overlay goes and how: read whatever pairs log and video.
+  OptionReads<OntoSettings> placement;
+  // The rest of the clocks' settings: read only where they pair them.
+  OptionReads<SyncSettings, ClockTurn> clocks;
 };
 
 void add_onto_options(CLI::App& app, OntoArgs& args);
@@ -46,5 +47,9 @@ struct OntoContext {
 // std::invalid_argument with the usage error's message.
 std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArgs& args,
                                               const OntoContext& context);
+
+// --opacity's text as a number from 0 to 1. Raises std::invalid_argument
+// with the usage error's message for any other.
+double read_opacity(const std::string& text);
 
 }  // namespace davrinex::exporter

@@ -4,28 +4,17 @@
 // Whole multiples of the stick view's width can be drawn by the rasteriser
 // at that scale; the placement also names the next whole scale above any
 // other width, which the rasteriser's frame can be shrunk from. Pure
-// functions over plain values; the parsers give nothing for text they do
-// not take.
+// functions over plain values; the command line reads the position and the
+// width (cli/option_values.h).
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "export/core/frame.h"
 #include "export/core/options.h"
 #include "presentation/stick_view.h"
 
 namespace davrinex::exporter {
-
-// "top-left" ... "bottom-right", "center", or "X,Y" (whole pixels, either
-// may be negative).
-std::optional<OverlayPosition> parse_position(std::string_view text);
-
-// "800" or "40%" (a decimal point allowed in a percentage); more than 0.
-std::optional<OverlayWidth> parse_overlay_width(std::string_view text);
-
-// 0..1, a decimal number.
-std::optional<double> parse_opacity(std::string_view text);
 
 // How the overlay is made and where it lands.
 struct OverlayPlacement {

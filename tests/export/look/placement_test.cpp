@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "export/cli/option_values.h"
+
 namespace davrinex::exporter {
 namespace {
 
