@@ -100,14 +100,7 @@ PipePlan plan_pipe(const ProbedVideo& video, const OntoSettings& onto, const Fra
 // overwritten.
 void prepare_output(const fs::path& output, Overwrite overwrite) {
   try {
-    const fs::path parent = output.parent_path();
-    if (!parent.empty()) {
-      std::error_code error;
-      fs::create_directories(parent, error);
-      if (error) {
-        throw OutputError(parent.string() + ": " + error.message());
-      }
-    }
+    make_folder_of(output);
     if (overwrite == Overwrite::no && name_taken(output)) {
       throw exists_error(output);
     }

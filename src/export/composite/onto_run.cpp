@@ -60,14 +60,7 @@ OntoRun run_onto(const OntoSettings& onto, const LogTrack& log, int scale, const
     return fail(OntoFailure::usage, onto.video, error.what());
   }
   try {
-    const fs::path parent = output.parent_path();
-    if (!parent.empty()) {
-      std::error_code error;
-      fs::create_directories(parent, error);
-      if (error) {
-        throw OutputError(parent.string() + ": " + error.message());
-      }
-    }
+    make_folder_of(output);
     progress.start(label, expected_frames(source->video()));
     run.outcome = composite_onto(*source, onto, layout, log, picture, look, output, overwrite,
                                  progress, stop);

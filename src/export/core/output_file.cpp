@@ -198,4 +198,16 @@ void write_file(const fs::path& final_name, std::span<const std::uint8_t> bytes,
   file.publish(overwrite);
 }
 
+void make_folder_of(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  if (parent.empty()) {
+    return;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(parent, error);
+  if (error) {
+    throw OutputError(parent.string(), parent.string() + ": " + error.message());
+  }
+}
+
 }  // namespace davrinex::exporter

@@ -89,6 +89,10 @@ bool link_file(const std::filesystem::path& existing, const std::filesystem::pat
 // The error for an output that exists and may not be replaced.
 OutputError exists_error(const std::filesystem::path& name);
 
+// Makes the folder that `path` goes into when it is missing; raises
+// OutputError about that folder.
+void make_folder_of(const std::filesystem::path& path);
+
 // Whether anything stands under the name, a symbolic link to nothing too.
 bool name_taken(const std::filesystem::path& name);
 

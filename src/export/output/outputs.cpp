@@ -304,19 +304,6 @@ PipelineEnd render_video(const Job& job, const OutputTarget& target, const Outpu
 #endif
 }
 
-// The folder an output goes into, made when missing.
-void make_folder_of(const std::string& path) {
-  const fs::path parent = fs::path(path).parent_path();
-  if (parent.empty()) {
-    return;
-  }
-  std::error_code error;
-  fs::create_directories(parent, error);
-  if (error) {
-    throw OutputError(parent.string(), parent.string() + ": " + error.message());
-  }
-}
-
 }  // namespace
 
 Sharing share_frames(int jobs, std::size_t frame_bytes, int max_batch) {
