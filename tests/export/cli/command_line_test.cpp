@@ -545,7 +545,7 @@ TEST_F(CommandLineTest, TimingLogShowsEachRecordAtItsOwnTimeStamp) {
   }
   // The uniform timing of the same log, for comparison: a frame every
   // record at 100 ms.
-  const Outcome uniform = run("radio.csv -o - -q --fps 10");
+  const Outcome uniform = run("radio.csv -o - -q --fps 10 --timing uniform");
   ASSERT_EQ(uniform.out.size(), 6 * kFrameBytes);
   EXPECT_TRUE(frame_shows(uniform.out, 3, records[3]));
 
