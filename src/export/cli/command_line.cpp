@@ -185,24 +185,35 @@ void add_mapping_options(CLI::App& app, Reads& reads, Options& o) {
 
 // Where the records lie in time and which of them become frames.
 void add_timing_options(CLI::App& app, Reads& reads, Options& o) {
-  reads
-      .add_text(
-          app, "--period", "100",
-          "milliseconds from one record to the next, or auto: the median step of the "
-          "log's Time column (hh:mm:ss.mmm)",
-          Unset::read_start,
-          [](const std::string& text, Options& options) {
-            if (text == "auto") {
-              options.period_auto = true;
-            } else {
-              options.period_ms = period_option(text);
-            }
-          },
-          Turn::period)
-      ->capture_default_str();
-  add_choice(app, "--timing", o.timing, {{"uniform", Timing::uniform}, {"log", Timing::log}},
-             "uniform: records at equal steps of the period; log: each record at its own "
-             "time stamp of the Time column");
+  CLI::Option* period =
+      reads
+          .add_text(
+              app, "--period", "100",
+              "milliseconds from one record to the next, or auto: the median step of the "
+              "log's Time column (hh:mm:ss.mmm)",
+              Unset::read_start,
+              [](const std::string& text, Options& options) {
+                if (text == "auto") {
+                  options.period_auto = true;
+                } else {
+                  options.period_ms = period_option(text);
+                }
+              },
+              Turn::period)
+          ->capture_default_str();
+  CLI::Option* timing =
+      add_choice(app, "--timing", o.timing, {{"uniform", Timing::uniform}, {"log", Timing::log}},
+                 "uniform: records at equal steps of the period; log: each record at its own "
+                 "time stamp of the Time column (for a comma log whose Time column gives a step, "
+                 "unless --period is given)");
+  // Whether the user chose the timing: a comma log with times is placed at
+  // them only when neither option is given.
+  reads.add_check(
+      [period, timing](Options& options) {
+        options.period_given = period->count() > 0;
+        options.timing_given = timing->count() > 0;
+      },
+      Turn::period);
   reads
       .add_text(
           app, "--fps", "30",

@@ -190,9 +190,14 @@ struct Options {
   bool force = false;
   MappingOverrides overrides;
   bool print_mapping = false;
+  // Where the records lie in time. A comma log whose Time column gives a
+  // step is placed at its own times unless --period or --timing is given;
+  // every other log at uniform steps of period_ms.
   std::uint32_t period_ms = 100;
-  bool period_auto = false;  // the period is the median step of each log's Time column
+  bool period_auto = false;   // the period is the median step of each log's Time column
+  bool period_given = false;  // --period is on the command line (a number or auto)
   Timing timing = Timing::uniform;
+  bool timing_given = false;  // --timing is on the command line
   FrameRate fps;
   std::optional<std::int64_t> from_ms;
   std::optional<std::int64_t> to_ms;

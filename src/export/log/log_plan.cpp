@@ -65,43 +65,78 @@ std::string shown_time(std::int64_t ms, char decimal_separator) {
   return std::to_string(ms / 1000) + decimal_separator + std::to_string(ms % 1000 / 100) + " s";
 }
 
-// Where the records of a log lie in time, as the options ask: at equal
-// steps of the given period or of the median step of the Time column, or
-// each at its own time stamp. What was found is added to `notes`.
-Timeline timeline_of(const Options& options, const LineStore& store, const LoadedLog& log,
-                     std::vector<Note>& notes) {
+// Whether a period the user gave is more than a tenth off the step the
+// log's own times take.
+bool far_from(std::uint32_t period_ms, std::int32_t median_ms) {
+  const std::int64_t off = std::int64_t{period_ms} - median_ms;
+  return 10 * (off < 0 ? -off : off) > std::int64_t{median_ms};
+}
+
+// The period --timing log or --period auto ask for when the Time column
+// gives none, refused with what it lacks.
+[[noreturn]] void refuse_timing(const Options& options, bool time_column,
+                                const TimeStamps& stamps) {
+  // No guess: the user names the period or the timing instead.
+  const std::string asked = options.period_auto ? "--period auto" : "--timing log";
+  const std::string instead = options.period_auto ? "give --period in milliseconds instead"
+                                                  : "render it with --timing uniform";
+  if (!time_column) {
+    throw InputError(asked + ": the header has no Time column; " + instead);
+  }
+  // Stamps there are, but they give no step forward.
+  switch (neighbour_steps(stamps)) {
+    case Steps::back:
+      throw InputError(asked + ": the stamps of the Time column go backwards; " + instead);
+    case Steps::still:
+      throw InputError(asked + ": the stamps of the Time column never move on; " + instead);
+    case Steps::none:
+      break;
+  }
+  throw InputError(asked +
+                   ": the Time column holds no two neighbouring records with times of day "
+                   "(hh:mm:ss.mmm); " +
+                   instead);
+}
+
+}  // namespace
+
+Timeline timeline_of(const Options& options, const TimedRecords& log, std::vector<Note>& notes) {
+  const std::optional<std::int32_t> median = median_period(log.stamps);
+  const bool number_given = options.period_given && !options.period_auto;
+  if (number_given && median && far_from(options.period_ms, *median)) {
+    const std::string remedy = options.timing == Timing::log
+                                   ? "under --timing log it times only the last record"
+                                   : "--timing log places the records at their own times";
+    notes.push_back({Note::Kind::warning, "--period " + std::to_string(options.period_ms) +
+                                              " ms: the Time column steps by " +
+                                              std::to_string(*median) + " ms (median); " + remedy});
+  }
+  const std::string used = median ? std::to_string(trusted_count(log.stamps)) + " of " +
+                                        std::to_string(log.records) + " stamps used"
+                                  : std::string();
+  if (!options.period_given && !options.timing_given) {
+    // A radio logs every 0.1 to 1 s, and not quite evenly: its own times
+    // are the only ones that keep the overlay with the flight. The
+    // window's semicolon logs keep the window's steps.
+    if (log.separator != ',' || !median) {
+      return Timeline::uniform(log.records, options.period_ms);
+    }
+    const auto period = static_cast<std::uint32_t>(*median);
+    notes.push_back({Note::Kind::choice, "records at the times of the Time column (" + used +
+                                             "), the median step " + std::to_string(period) +
+                                             " ms; --timing uniform places them at equal steps"});
+    return Timeline::at_times(record_offsets(log.stamps, *median), period);
+  }
   if (!options.period_auto && options.timing == Timing::uniform) {
     return Timeline::uniform(log.records, options.period_ms);
   }
-  const TimeStamps stamps = read_time_stamps(store, log.records);
-  const std::optional<std::int32_t> median = median_period(stamps);
   if (!median) {
-    // No guess: the user names the period or the timing instead.
-    const std::string asked = options.period_auto ? "--period auto" : "--timing log";
-    const std::string instead = options.period_auto ? "give --period in milliseconds instead"
-                                                    : "render it with --timing uniform";
-    if (!time_field(store[0])) {
-      throw InputError(asked + ": the header has no Time column; " + instead);
-    }
-    // Stamps there are, but they give no step forward.
-    switch (neighbour_steps(stamps)) {
-      case Steps::back:
-        throw InputError(asked + ": the stamps of the Time column go backwards; " + instead);
-      case Steps::still:
-        throw InputError(asked + ": the stamps of the Time column never move on; " + instead);
-      case Steps::none:
-        break;
-    }
-    throw InputError(asked +
-                     ": the Time column holds no two neighbouring records with times of day "
-                     "(hh:mm:ss.mmm); " +
-                     instead);
+    refuse_timing(options, log.time_column, log.stamps);
   }
-  const std::string used =
-      std::to_string(trusted_count(stamps)) + " of " + std::to_string(log.records) + " stamps used";
-  std::uint32_t period = options.period_ms;
+  // The median unless the user gave a number.
+  const std::uint32_t period =
+      number_given ? options.period_ms : static_cast<std::uint32_t>(*median);
   if (options.period_auto) {
-    period = static_cast<std::uint32_t>(*median);
     notes.push_back({Note::Kind::choice, "period " + std::to_string(period) +
                                              " ms, the median step of the Time column (" + used +
                                              ")"});
@@ -110,10 +145,15 @@ Timeline timeline_of(const Options& options, const LineStore& store, const Loade
     return Timeline::uniform(log.records, period);
   }
   if (!options.period_auto) {
-    notes.push_back({Note::Kind::choice, "records at the times of the Time column (" + used + ")"});
+    notes.push_back(
+        {Note::Kind::choice,
+         "records at the times of the Time column (" + used + ")" +
+             (number_given ? "" : ", the median step " + std::to_string(period) + " ms")});
   }
-  return Timeline::at_times(record_offsets(stamps, static_cast<std::int32_t>(period)), period);
+  return Timeline::at_times(record_offsets(log.stamps, static_cast<std::int32_t>(period)), period);
 }
+
+namespace {
 
 // Everything but the error: the notes of a plan that fails are told too.
 void plan_into(LogPlan& plan, const std::string& input, const Options& options,
@@ -147,6 +187,12 @@ void plan_into(LogPlan& plan, const std::string& input, const Options& options,
   plan.notes.push_back(
       {Note::Kind::mapping, mapping_line(log.header, store[0], resolved.mapping, scales)});
   const auto facts = column_facts(store, log.records, resolved.mapping, log.header.separator);
+  if (!looks_like_radio_log(log.header, time_field(store[0]).has_value(), facts)) {
+    throw InputError(
+        "This does not look like a stick log: a comma-separated file with no Time column, no "
+        "stick (Ail, Ele, Rud, Thr) or channel (CH1(us)...) column and no numbers in the columns "
+        "mapped");
+  }
   for (std::string& warning : mapping_warnings(log.header, store[0], resolved, facts)) {
     plan.notes.push_back({Note::Kind::warning, std::move(warning)});
   }
@@ -155,7 +201,9 @@ void plan_into(LogPlan& plan, const std::string& input, const Options& options,
   }
   std::vector<StickPositions> records =
       decode_records(store, log.records, resolved.mapping, log.header.separator, scales);
-  Timeline timeline = timeline_of(options, store, log, plan.notes);
+  const TimedRecords timed{log.header.separator, time_field(store[0]).has_value(),
+                           read_time_stamps(store, log.records), log.records};
+  Timeline timeline = timeline_of(options, timed, plan.notes);
   const std::int64_t end = timeline.end_ms();
   const FrameClock clock{options.from_ms.value_or(0), std::min(options.to_ms.value_or(end), end),
                          options.fps};

@@ -19,6 +19,7 @@
 #include "export/log/track.h"
 #include "stick_log/line_store.h"
 #include "stick_log/record.h"
+#include "stick_log/record_times.h"
 
 namespace davrinex::exporter {
 
@@ -62,6 +63,23 @@ class SkippedLog : public std::runtime_error {
  private:
   std::vector<Note> notes_;
 };
+
+// What a log offers for placing its records in time.
+struct TimedRecords {
+  char separator = ';';      // the header's
+  bool time_column = false;  // the header names a Time column
+  TimeStamps stamps;         // of each record, from the Time column
+  std::size_t records = 0;
+};
+
+// Where the records of a log lie in time, as the options ask: at equal
+// steps of the given period or of the median step of the Time column, or
+// each at its own time stamp (by default for a comma log whose stamps give
+// a step, the median step then timing the last record). What was chosen,
+// and a given period far from the log's own step, are added to `notes`.
+// Raises std::runtime_error where --timing log or --period auto ask for
+// stamps the log does not have.
+Timeline timeline_of(const Options& options, const TimedRecords& log, std::vector<Note>& notes);
 
 // Plans the log at `input`, reading it into `store` (which the outputs do
 // not need: the job holds the decoded records). Raises SkippedLog.

@@ -268,4 +268,16 @@ bool looks_like_stick_log(const LineStore& lines, std::size_t records) {
   return records == 0;
 }
 
+bool looks_like_radio_log(const HeaderColumns& header, bool time_column,
+                          const std::array<ColumnFacts, kChannelCount>& facts) {
+  if (header.separator != ',' || time_column) {
+    return true;
+  }
+  const bool radio_column = std::any_of(
+      header.names.begin(), header.names.end(),
+      [](const auto& name) { return is_stick_column(name) || is_channel_column(name); });
+  return radio_column || std::any_of(facts.begin(), facts.end(),
+                                     [](const ColumnFacts& column) { return column.any_number; });
+}
+
 }  // namespace davrinex::exporter

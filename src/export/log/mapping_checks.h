@@ -77,4 +77,11 @@ bool holds_number(std::string_view text);
 // the first 16 of its `records`. An mp4 or random bytes are not.
 bool looks_like_stick_log(const LineStore& lines, std::size_t records);
 
+// Whether a file that reads at commas could be a radio's log: one with a
+// Time column, a stick or channel column, or a number in a column mapped.
+// A data export of another device, or a table of text, has none of them.
+// Semicolon logs are the window's, which shows whatever they hold: always.
+bool looks_like_radio_log(const HeaderColumns& header, bool time_column,
+                          const std::array<ColumnFacts, kChannelCount>& facts);
+
 }  // namespace davrinex::exporter

@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::Outcome;
 using testing::quoted_word;
 using ::testing::StartsWith;
@@ -545,7 +546,7 @@ TEST_F(CommandLineTest, TimingLogShowsEachRecordAtItsOwnTimeStamp) {
   }
   // The uniform timing of the same log, for comparison: a frame every
   // record at 100 ms.
-  const Outcome uniform = run("radio.csv -o - -q --fps 10");
+  const Outcome uniform = run("radio.csv -o - -q --fps 10 --timing uniform");
   ASSERT_EQ(uniform.out.size(), 6 * kFrameBytes);
   EXPECT_TRUE(frame_shows(uniform.out, 3, records[3]));
 
@@ -756,6 +757,75 @@ TEST_F(CommandLineTest, AFileThatIsNoStickLogIsSkipped) {
                                  "text, a header of column names and then records.\n"));
   }
   EXPECT_EQ(r.out.size(), 5 * kFrameBytes);  // short.csv alone
+}
+
+// A comma file with nothing of a radio's log (no Time column, no stick or
+// channel column, no number where the axes read) is refused: another
+// device's data export, or a table of text. A semicolon file is the
+// window's to show, whatever it holds.
+TEST_F(CommandLineTest, ACommaFileWithNothingOfAStickLogIsRefused) {
+  write_text(dir_ / "esc.csv",
+             "# ESC telemetry export, firmware v16.7\n# motor, pole pairs\n"
+             "state,mode,fault\nidle,normal,none\narmed,normal,none\n");
+  write_text(dir_ / "table.csv", "Name,Colour,Shape\nalpha,red,round\nbeta,blue,square\n");
+  write_text(dir_ / "table-semicolon.csv",
+             "Name;Colour;Shape\nalpha;red;round\nbeta;blue;square\n");
+  write_text(dir_ / "numbers.csv", "N,A,B,C,D\n1,2,3,4,5\n6,7,8,9,10\n");
+  const std::string refused =
+      ": This does not look like a stick log: a comma-separated file with no Time column, no "
+      "stick (Ail, Ele, Rud, Thr) or channel (CH1(us)...) column and no numbers in the columns "
+      "mapped.\n";
+  for (const std::string name : {"esc.csv", "table.csv"}) {
+    const Outcome r = run(name + " -o - -q --fps 10");
+    EXPECT_EQ(r.status, 2) << name;
+    EXPECT_THAT(r.err, HasSubstr("davrinex-export: " + name + refused)) << name;
+    EXPECT_EQ(r.out.size(), 0u) << name;
+  }
+  for (const std::string name : {"table-semicolon.csv", "numbers.csv"}) {
+    const Outcome r = run(name + " -o - -q --fps 10 --roll A --nick B --yaw C --gas D");
+    EXPECT_THAT(r.err, Not(HasSubstr("does not look like a stick log"))) << name;
+  }
+  const Outcome numbers = run("numbers.csv -o - -q --fps 10 --roll A --nick B --yaw C --gas D");
+  EXPECT_EQ(numbers.status, 0) << numbers.err;
+  EXPECT_EQ(numbers.out.size(), 2 * kFrameBytes);
+}
+
+// A radio log is placed at its own times by default, which is said unless
+// quiet; a --period far from its step is warned of, quiet or not.
+TEST_F(CommandLineTest, APeriodFarFromTheLogsStepIsWarnedOfEvenWhenQuiet) {
+  write_text(dir_ / "radio.csv",
+             "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)\n"
+             "2026-05-12,10:00:00.000,1500,1500,988,1500\n"
+             "2026-05-12,10:00:01.000,1720,1500,1200,1500\n"
+             "2026-05-12,10:00:02.000,1940,1280,1400,1390\n");
+  const std::string warning =
+      "radio.csv: warning: --period 100 ms: the Time column steps by 1000 ms (median); "
+      "--timing log places the records at their own times.\n";
+  struct Case {
+    std::string args;
+    std::size_t frames;
+    std::string err;  // a part of it; "" means nothing at all
+  };
+  const Case cases[] = {
+      {"", 30,
+       "radio.csv: records at the times of the Time column (3 of 3 stamps used), the median step "
+       "1000 ms; --timing uniform places them at equal steps"},
+      {"-q", 30, ""},
+      {"--period 100", 3, warning},
+      {"--period 100 -q", 3, warning},
+      {"--period 1000 -q", 30, ""},
+      {"--timing uniform -q", 3, ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run("radio.csv -o - --fps 10 " + c.args);
+    EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out.size(), c.frames * kFrameBytes) << c.args;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << c.args;
+    } else {
+      EXPECT_THAT(r.err, HasSubstr(c.err)) << c.args;
+    }
+  }
 }
 
 // Logs of one name in different folders get outputs of their own.

@@ -192,6 +192,57 @@ INSTANTIATE_TEST_SUITE_P(Offsets, OntoOffsets,
                                            OffsetCase{"positive, log ends first", "0.25"},
                                            OffsetCase{"negative, log starts later", "-0.3"}));
 
+// A radio log that steps by 0.5 and 1 s, with the values of kLog: composited
+// at its own times (by default and with --timing log), every frame shows
+// the record in force at its moment, the last at or before it, as the
+// plain outputs and the window do: never the next record early.
+TEST_F(OntoTest, ARadioLogAtItsOwnTimesShowsTheRecordInForceAtEachFrame) {
+  const std::int64_t times_ms[] = {0, 500, 1500, 2000, 2500};  // the median step 500 ms
+  std::ofstream(dir_ / "radio.csv", std::ios::binary)
+      << "Date,Time,Roll,Nick,Yaw,Gas\n"
+         "2026-05-12,10:00:00.000,1500,1500,1500,440\n"
+         "2026-05-12,10:00:00.500,2000,1000,1500,900\n"
+         "2026-05-12,10:00:01.500,1000,2000,1800,1200\n"
+         "2026-05-12,10:00:02.000,1500,1500,1500,440\n"
+         "2026-05-12,10:00:02.500,1700,1300,1200,1000\n";
+  VideoRecipe recipe;
+  recipe.frames = 96;  // 3.2 s at 30 fps
+  const fs::path video = make_video("dvr.mp4", recipe);
+  const DecodedVideo in = testing::read_video(video);
+  for (const std::string timing : {"", " --timing log"}) {
+    for (const std::string offset : {"0", "0.25"}) {
+      const Outcome r = run("radio.csv --onto dvr.mp4 -o out.mp4 --force --crf 0 --position 0,120" +
+                            std::string(kMapping) + timing + " --offset " + offset);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
+      ASSERT_EQ(out.frames.size(), in.frames.size());
+      int shown = 0;
+      for (std::size_t i = 0; i < out.frames.size(); ++i) {
+        const double ms = (in.seconds()[i] - in.seconds()[0] + std::stod(offset)) * 1000;
+        if (ms < 0 || ms >= 3000) {
+          continue;  // the log ends a median step after its last record
+        }
+        const std::size_t record = static_cast<std::size_t>(
+            std::upper_bound(std::begin(times_ms), std::end(times_ms), ms + 1e-6,
+                             [](double moment, std::int64_t t) { return moment < t; }) -
+            std::begin(times_ms) - 1);
+        const KnobCentres centres = scaled_knob_centres(log_values()[record], 1);
+        for (const Point knob : {centres.left, centres.right}) {
+          const auto found = black_centre(out.frames[i], {knob.x, knob.y + 120});
+          ASSERT_TRUE(found) << timing << " --offset " << offset << " frame " << i << " record "
+                             << record;
+          EXPECT_NEAR(found->first, knob.x - 0.5, 1.0)
+              << timing << " --offset " << offset << " frame " << i << " record " << record;
+          EXPECT_NEAR(found->second, knob.y + 120 - 0.5, 1.0)
+              << timing << " --offset " << offset << " frame " << i << " record " << record;
+        }
+        ++shown;
+      }
+      EXPECT_GT(shown, 80) << timing << " --offset " << offset;
+    }
+  }
+}
+
 TEST_F(OntoTest, AnOffsetWhollyOutsideTheLogIsAUsageErrorNamingBothSpans) {
   make_video("dvr.mp4");
   for (const char* offset : {"0.5", "-0.8", "-100"}) {

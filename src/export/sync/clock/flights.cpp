@@ -4,6 +4,28 @@
 
 namespace davrinex::exporter {
 
+namespace {
+
+// The moment of a dated record, at `time` after its midnight, against the
+// one before it: a radio that reads its date and its time apart may write
+// the date of one side of midnight with the time of the other, a day off.
+// Near midnight, when the day taken back leaves a step within the gap, the
+// record goes on from the one before.
+UtcMs over_midnight(UtcMs moment, std::int32_t time, UtcMs previous, std::int64_t gap_ms) {
+  if (time > gap_ms && time < kDayMs - gap_ms) {
+    return moment;
+  }
+  for (const std::int64_t day : {-std::int64_t{kDayMs}, std::int64_t{kDayMs}}) {
+    const std::int64_t step = moment + day - previous;
+    if (step >= 0 && step <= gap_ms && (moment - previous < 0 || moment - previous > gap_ms)) {
+      return moment + day;
+    }
+  }
+  return moment;
+}
+
+}  // namespace
+
 FlightsOrNot split_flights(const LogClockInput& log, const LogZone& zone, std::int64_t gap_ms) {
   const bool dated =
       std::any_of(log.dates.begin(), log.dates.end(),
@@ -21,7 +43,6 @@ FlightsOrNot split_flights(const LogClockInput& log, const LogZone& zone, std::i
   }
   std::vector<Flight> flights;
   std::optional<UtcMs> previous;
-  std::optional<std::int32_t> previous_day;
   // Without dates: the anchor's moment for the first time, counted on over
   // midnight from there.
   std::optional<std::int32_t> first_time;
@@ -40,6 +61,9 @@ FlightsOrNot split_flights(const LogClockInput& log, const LogZone& zone, std::i
     UtcMs moment = 0;
     if (dated) {
       moment = local_to_utc(zone, *day, *time);
+      if (previous) {
+        moment = over_midnight(moment, *time, *previous, gap_ms);
+      }
     } else {
       if (!first_time) {
         first_time = time;
@@ -53,8 +77,9 @@ FlightsOrNot split_flights(const LogClockInput& log, const LogZone& zone, std::i
       last_time = time;
       moment = local_to_utc(zone, log.anchor->day, log.anchor->ms) + counted;
     }
-    const bool begins = !previous || moment - *previous > gap_ms || moment < *previous ||
-                        (dated && day != previous_day);
+    // A change of date alone is midnight passing within the flight: the
+    // moments tell a new flight by their gap.
+    const bool begins = !previous || moment - *previous > gap_ms || moment < *previous;
     if (begins) {
       flights.push_back({r, r + 1, moment, moment});
     } else {
@@ -62,7 +87,6 @@ FlightsOrNot split_flights(const LogClockInput& log, const LogZone& zone, std::i
       flights.back().last = moment;
     }
     previous = moment;
-    previous_day = day;
   }
   return {flights, std::nullopt};
 }

@@ -1,6 +1,7 @@
 // A log's records on the radio's clock, divided into flights: the radio
 // appends each flight to the same file, so a jump of the clock forward by
-// more than the gap, or a change of date, begins another flight.
+// more than the gap (or back) begins another flight; midnight passing
+// within a flight does not.
 #pragma once
 
 #include <cstddef>

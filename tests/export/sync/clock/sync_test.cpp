@@ -132,7 +132,7 @@ LogClockInput log_of(std::vector<std::pair<const char*, const char*>> records) {
   return log;
 }
 
-TEST(Flights, SplitAtGapsAndDateChanges) {
+TEST(Flights, SplitAtGapsButNotAtMidnight) {
   const LogZone utc_zone{0, {}};
   const LogZone berlin = *parse_log_zone("Europe/Berlin");
   struct Case {
@@ -156,11 +156,38 @@ TEST(Flights, SplitAtGapsAndDateChanges) {
        utc_zone,
        {{0, 2, utc("2026-05-01T10:00:00Z"), utc("2026-05-01T10:00:10Z")},
         {2, 4, utc("2026-05-01T10:00:20.100Z"), utc("2026-05-01T10:00:20.200Z")}}},
-      {"the date changes",
-       log_of({{"2026-05-01", "23:59:59.900"}, {"2026-05-02", "00:00:00.000"}}),
+      {"the date changes at midnight with the time going on: one flight",
+       log_of({{"2026-05-01", "23:59:59.500"},
+               {"2026-05-02", "00:00:00.000"},
+               {"2026-05-02", "00:00:00.500"}}),
        utc_zone,
-       {{0, 1, utc("2026-05-01T23:59:59.900Z"), utc("2026-05-01T23:59:59.900Z")},
-        {1, 2, utc("2026-05-02T00:00:00Z"), utc("2026-05-02T00:00:00Z")}}},
+       {{0, 3, utc("2026-05-01T23:59:59.500Z"), utc("2026-05-02T00:00:00.500Z")}}},
+      {"midnight in the radio's zone, not UTC's: one flight",
+       log_of({{"2026-05-01", "23:59:59.500"}, {"2026-05-02", "00:00:00.000"}}),
+       berlin,
+       {{0, 2, utc("2026-05-01T21:59:59.500Z"), utc("2026-05-01T22:00:00Z")}}},
+      {"the date written a record late: one flight",
+       log_of({{"2026-05-01", "23:59:59.500"},
+               {"2026-05-01", "00:00:00.000"},
+               {"2026-05-02", "00:00:00.500"}}),
+       utc_zone,
+       {{0, 3, utc("2026-05-01T23:59:59.500Z"), utc("2026-05-02T00:00:00.500Z")}}},
+      {"the date written a record early: one flight",
+       log_of({{"2026-05-01", "23:59:59.000"},
+               {"2026-05-02", "23:59:59.500"},
+               {"2026-05-02", "00:00:00.000"}}),
+       utc_zone,
+       {{0, 3, utc("2026-05-01T23:59:59Z"), utc("2026-05-02T00:00:00Z")}}},
+      {"a gap over midnight is a new flight",
+       log_of({{"2026-05-01", "23:59:55.000"}, {"2026-05-02", "00:00:05.100"}}),
+       utc_zone,
+       {{0, 1, utc("2026-05-01T23:59:55Z"), utc("2026-05-01T23:59:55Z")},
+        {1, 2, utc("2026-05-02T00:00:05.100Z"), utc("2026-05-02T00:00:05.100Z")}}},
+      {"a day later at the same time is a new flight",
+       log_of({{"2026-05-01", "10:00:00.000"}, {"2026-05-02", "10:00:00.500"}}),
+       utc_zone,
+       {{0, 1, utc("2026-05-01T10:00:00Z"), utc("2026-05-01T10:00:00Z")},
+        {1, 2, utc("2026-05-02T10:00:00.500Z"), utc("2026-05-02T10:00:00.500Z")}}},
       {"the clock goes back: a flight of its own",
        log_of({{"2026-05-01", "10:00:00.000"}, {"2026-05-01", "09:00:00.000"}}),
        utc_zone,
