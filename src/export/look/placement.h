@@ -30,6 +30,10 @@ struct OverlayPlacement {
 Point place_corner(FrameSize picture, FrameSize overlay, const OverlayPosition& position,
                    int margin);
 
+// The margin in pixels: the one given, else kOntoMarginPercent of the
+// height of `picture` (the video as shown), to the nearest pixel.
+int margin_pixels(std::optional<int> margin, FrameSize picture);
+
 // `picture` is the video as shown; without a width, the view at
 // `default_scale`. Raises std::invalid_argument for a width under one pixel
 // or over the largest scale's.
