@@ -478,15 +478,14 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
   CLI::App app{
       "Composite a log onto a flight video: davrinex-export LOG --onto VIDEO -o OUT.mp4\n"
       "Or render stick logs to overlay videos or image sequences: the two knobs of the "
-      "Davrinex window, over its transmitter picture, a colour or nothing, or the sticks "
-      "style.",
+      "Davrinex window, over its transmitter picture, a colour or nothing.",
       std::string(kProgramName)};
   app.footer(
       "Examples:\n"
       "  davrinex-export flight.csv --onto dvr.mp4 -o flight-sticks.mp4\n"
       "  davrinex-export flight.csv --onto dvr.mp4 -o out.mp4 --offset 12.4 --size 40%\n"
-      "  davrinex-export flight.csv -o sticks.webm --style sticks --background transparent\n"
-      "  davrinex-export logs/ --onto videos/ -o out/ --print-sync");
+      "  davrinex-export flight.csv --onto dvr.mp4 -o knobs.mp4 --style window --margin 0\n"
+      "  davrinex-export flight.csv -o frames/frame_%05d.png --background transparent");
   app.get_formatter()->column_width(34);
   // A path such as /work/log.csv is a path, on Windows too, not an option.
   app.allow_windows_style_options(false);
