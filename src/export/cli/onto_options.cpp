@@ -57,7 +57,8 @@ void add_placement_options(CLI::App& app, OntoArgs& args) {
   reads.add_text(
       app, "--offset", "0",
       "with --onto: the log's time in seconds at the video's first frame "
-      "(negative when the log starts later); default: the clocks give it",
+      "(negative when the log starts later); without it the clocks give it (not on "
+      "Windows)",
       Unset::read_start, [](const std::string& text, OntoSettings& onto) {
         const std::optional<double> offset = seconds_of(text);
         if (!offset) {
