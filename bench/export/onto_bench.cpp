@@ -261,9 +261,9 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> commands;
   commands["ffmpeg re-encode"] = "ffmpeg -nostdin -loglevel error -y -i " + quoted(source) +
                                  encoder + quoted(work / "plain.mp4");
-  commands["davrinex --onto"] = exe + " --onto " + quoted(source) + " -o " +
-                                quoted(work / "ours.mp4") + " --offset 0 --force --preset " +
-                                preset + " --crf " + crf;
+  commands["davrinex --onto"] =
+      exe + " --onto " + quoted(source) + " -o " + quoted(work / "ours.mp4") +
+      " --offset 0 --style window --margin 0 --force --preset " + preset + " --crf " + crf;
   if (routes.find('f') != std::string::npos) {
     commands["overlay filter, raw pipe"] =
         exe + to +

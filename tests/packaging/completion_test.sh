@@ -41,6 +41,8 @@ check "mkv mov mp4 png webm " --format ""
 check "linear " --interpolate l
 check "" --fps ""
 check "" --roll R
+check "--pitch " --pit
+check "" --throttle T
 check "flight two.csv flight.csv " fli
 check "dvr.mp4 " flight.csv --onto d
 check "frames " flight.csv -o fr

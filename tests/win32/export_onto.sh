@@ -99,11 +99,13 @@ check_onto() {
   return 0
 }
 
+# The window's look, which the Windows exporter draws by default and the
+# Linux one draws when asked (its default on a video is the sticks style).
 # The overlay at a whole scale, the log from its first frame on.
-check_onto a.mp4 --offset 60.3 --size 637 --position bottom-right --margin 2
+check_onto a.mp4 --offset 60.3 --style window --size 637 --position bottom-right --margin 2
 # Shrunk, half covering, and the log beginning half a second in: the
 # first frames untouched.
-check_onto b.mov --offset -0.5 --size 50% --position top-left --margin 10 --opacity 0.7
+check_onto b.mov --offset -0.5 --style window --size 50% --position top-left --margin 10 --opacity 0.7
 
 # "NAME STATUS TEXT OPTIONS...": a failure of the Windows exporter.
 check_failure() {

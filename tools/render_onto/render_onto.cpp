@@ -196,11 +196,18 @@ int main(int argc, char** argv) {
     make_flight(work / "dvr.mp4");
     // The radio example 61 s in (or at the --offset given), 60% of the width, over the
     // flight, with the radio's default channels (the settings here hold no mapping).
+    // The window's look unless another is asked for: --onto's own default
+    // is the sticks style.
     std::string look;
     bool offset = false;
+    bool style = false;
     for (int i = 2; i < argc; ++i) {
       look += " '" + std::string(argv[i]) + "'";
       offset = offset || std::string(argv[i]) == "--offset";
+      style = style || std::string(argv[i]) == "--style";
+    }
+    if (!style) {
+      look += " --style window";
     }
     const std::string command =
         "XDG_CONFIG_HOME='" + (work / "config").string() + "' '" + DAVRINEX_EXPORT_EXE +

@@ -163,9 +163,11 @@ void add_output_options(CLI::App& app, Options& o) {
 
 // Which column is which axis, and which axes are reversed.
 void add_mapping_options(CLI::App& app, Reads& reads, Options& o) {
+  // Nick and gas by the names pilots also know them by.
+  constexpr const char* kOtherNames[kChannelCount] = {"", ",--pitch", "", ",--throttle"};
   for (std::size_t c = 0; c < kChannelCount; ++c) {
     app.add_option_function<std::string>(
-        "--" + std::string(kChannelNames[c]),
+        "--" + std::string(kChannelNames[c]) + kOtherNames[c],
         [&o, c](const std::string& column) { o.overrides.columns[c] = column; },
         "column of " + std::string(channel_name(Channel(c))) +
             ": a header name, or its index counted from 0");
@@ -317,9 +319,15 @@ void add_repeat_options(CLI::App& app, Options& o) {
 // The look of the frames: the window's knobs, or the sticks style and how
 // it draws.
 void add_sticks_options(CLI::App& app, Reads& reads, Options& o) {
+#ifdef DAVRINEX_EXPORT_LOOKS
+  constexpr const char* kOntoStyle = " (the default with --onto)";
+#else
+  constexpr const char* kOntoStyle = "";  // the window's look everywhere
+#endif
   add_choice(app, "--style", o.style, {{"window", Style::window}, {"sticks", Style::sticks}},
-             "window: the window's knobs; sticks: gimbal frames, travel limits, dots and "
-             "trails");
+             std::string("window: the window's knobs; sticks: gimbal frames, travel limits, "
+                         "dots and trails") +
+                 kOntoStyle);
   add_choice(app, "--layout", o.layout, {{"mode2", Layout::mode2}, {"mode1", Layout::mode1}},
              "mode2: yaw and gas on the left stick, as the window; mode1: yaw and nick");
   add_choice(app, "--frame", o.sticks.shape,
@@ -397,6 +405,25 @@ void add_composite_options(CLI::App& app, Reads& reads, OntoArgs& onto) {
             app, onto, {options.inputs, options.output, options.crf, options.print_mapping});
       },
       Turn::onto);
+  // On a video the sticks style reads best, sized to the video (a third
+  // of its width) rather than to the window's 637 pixels. The window's
+  // look keeps its own size, the view at --scale, drawn crisp by the
+  // rasteriser; the Windows build draws only that look.
+  reads.add_check(
+      [&app](Options& options) {
+        if (!options.onto) {
+          return;
+        }
+#ifdef DAVRINEX_EXPORT_LOOKS
+        if (app.count("--style") == 0) {
+          options.style = Style::sticks;
+        }
+#endif
+        if (options.style == Style::sticks && !options.onto->width && app.count("--scale") == 0) {
+          options.onto->width = OverlayWidth{kOntoSizePercent, true};
+        }
+      },
+      Turn::onto);
   // --opacity is the overlay's: on the video with --onto, else of
   // everything the sticks style draws.
   reads.add_check(
@@ -460,9 +487,16 @@ CommandLine usage_error(const std::string& message) {
 
 CommandLine parse_command_line(int argc, const char* const* argv, int default_jobs) {
   CLI::App app{
-      "Renders stick logs to overlay videos or image sequences: the two knobs of the Davrinex "
-      "window, over its transmitter picture, a colour or nothing.",
+      "Composite a log onto a flight video: davrinex-export LOG --onto VIDEO -o OUT.mp4\n"
+      "Or render stick logs to overlay videos or image sequences: the two knobs of the "
+      "Davrinex window, over its transmitter picture, a colour or nothing.",
       std::string(kProgramName)};
+  app.footer(
+      "Examples:\n"
+      "  davrinex-export flight.csv --onto dvr.mp4 -o flight-sticks.mp4\n"
+      "  davrinex-export flight.csv --onto dvr.mp4 -o out.mp4 --offset 12.4 --size 40%\n"
+      "  davrinex-export flight.csv --onto dvr.mp4 -o knobs.mp4 --style window --margin 0\n"
+      "  davrinex-export flight.csv -o frames/frame_%05d.png --background transparent");
   app.get_formatter()->column_width(34);
   // A path such as /work/log.csv is a path, on Windows too, not an option.
   app.allow_windows_style_options(false);

@@ -54,20 +54,18 @@ bool composite_type(const std::string& output) {
 // Where the overlay goes on the video, how large and how opaque.
 void add_placement_options(CLI::App& app, OntoArgs& args) {
   OptionReads<OntoSettings>& reads = args.placement;
-  reads
-      .add_text(
-          app, "--offset", "0",
-          "with --onto: the log's time in seconds at the video's first frame "
-          "(negative when the log starts later)",
-          Unset::read_start,
-          [](const std::string& text, OntoSettings& onto) {
-            const std::optional<double> offset = seconds_of(text);
-            if (!offset) {
-              throw std::invalid_argument("--offset: \"" + text + "\" is no number of seconds");
-            }
-            onto.time_map = TimeMap{*offset, 1.0};
-          })
-      ->capture_default_str();
+  reads.add_text(
+      app, "--offset", "0",
+      "with --onto: the log's time in seconds at the video's first frame "
+      "(negative when the log starts later); without it the clocks give it (not on "
+      "Windows)",
+      Unset::read_start, [](const std::string& text, OntoSettings& onto) {
+        const std::optional<double> offset = seconds_of(text);
+        if (!offset) {
+          throw std::invalid_argument("--offset: \"" + text + "\" is no number of seconds");
+        }
+        onto.time_map = TimeMap{*offset, 1.0};
+      });
   reads
       .add_text(app, "--position", "bottom-center",
                 "with --onto: top-left, top-center, top-right, bottom-left, bottom-center, "
@@ -84,20 +82,22 @@ void add_placement_options(CLI::App& app, OntoArgs& args) {
                   onto.position = *position;
                 })
       ->capture_default_str();
-  reads
-      .add_value<int>(app, "--margin", 0, "with --onto: pixels from the edges", Unset::read_start,
-                      [](const int& margin, OntoSettings& onto) {
-                        if (margin < 0) {
-                          throw std::invalid_argument(
-                              "--margin: no negative margins; place it with --position X,Y");
-                        }
-                        onto.margin = margin;
-                      })
-      ->capture_default_str();
+  // Without --margin the placement takes a share of the video's height,
+  // which only the video's size turns into pixels.
+  reads.add_value<int>(app, "--margin", 0,
+                       "with --onto: pixels from the edges; default 3% of the video's height",
+                       Unset::skip, [](const int& margin, OntoSettings& onto) {
+                         if (margin < 0) {
+                           throw std::invalid_argument(
+                               "--margin: no negative margins; place it with --position X,Y");
+                         }
+                         onto.margin = margin;
+                       });
   reads.add_text(
       app, "--size", "",
       "with --onto: the overlay's width in pixels or as a percentage of the "
-      "video's (40%); default the view at --scale",
+      "video's (40%); default 33% for the sticks style, the view at --scale for --style "
+      "window or with --scale",
       Unset::skip, [](const std::string& text, OntoSettings& onto) {
         onto.width = parse_overlay_width(text);
         if (!onto.width) {

@@ -150,6 +150,13 @@ struct OverlayWidth {
 
 inline constexpr int kOntoCrf = 18;
 
+// What --onto draws when no look, size or margin is asked for: the sticks
+// style (where cairo draws it) a third of the video's width, at this share
+// of its height from the edges, so that the overlay keeps its place in the
+// picture whatever the video's resolution.
+inline constexpr double kOntoSizePercent = 33;   // of the width as shown
+inline constexpr double kOntoMarginPercent = 3;  // of the height as shown
+
 // How --onto finds the offset by the clocks: the log's Date and Time in
 // the zone `log_tz` (an IANA name, +hh:mm, or empty for the machine's),
 // flights split at gaps of more than `flight_gap_ms`, and the video's
@@ -173,7 +180,7 @@ struct OntoSettings {
   std::string video;
   TimeMap time_map;  // from --offset, or by the clocks
   OverlayPosition position;
-  int margin = 0;
+  std::optional<int> margin;          // pixels; default: kOntoMarginPercent of the height
   std::optional<OverlayWidth> width;  // default: the view at --scale
   double opacity = 1;
   std::optional<std::string> preset;  // default: the encoder's fast one

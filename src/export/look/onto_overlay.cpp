@@ -26,8 +26,9 @@ OntoLayout plan_onto(const OntoVideo& video, const OntoSettings& onto, int scale
   layout.stored = video.stored;
   layout.opacity = onto.opacity;
   const FrameSize picture = shown_size(video.stored, video.clockwise);
+  const int margin = margin_pixels(onto.margin, picture);
   try {
-    layout.placement = place_overlay(picture, onto.width, scale, onto.position, onto.margin);
+    layout.placement = place_overlay(picture, onto.width, scale, onto.position, margin);
   } catch (const std::invalid_argument& error) {
     throw OntoUsageError(error.what());
   }
@@ -38,7 +39,7 @@ OntoLayout plan_onto(const OntoVideo& video, const OntoSettings& onto, int scale
     OverlayPlacement& placed = layout.placement;
     placed.shown = drawn_size(look, layout.size);
     placed.drawn = placed.shown;
-    placed.corner = place_corner(picture, placed.shown, onto.position, onto.margin);
+    placed.corner = place_corner(picture, placed.shown, onto.position, margin);
   }
   return layout;
 }

@@ -139,6 +139,13 @@ Point place_corner(FrameSize picture, FrameSize overlay, const OverlayPosition& 
           along(picture.height, overlay.height, margin, down)};
 }
 
+int margin_pixels(std::optional<int> margin, FrameSize picture) {
+  if (margin) {
+    return *margin;
+  }
+  return static_cast<int>(std::lround(picture.height * kOntoMarginPercent / 100));
+}
+
 OverlayPlacement place_overlay(FrameSize picture, std::optional<OverlayWidth> width,
                                int default_scale, const OverlayPosition& position, int margin) {
   OverlayPlacement result;

@@ -1,6 +1,7 @@
 // Where the overlay goes on a video and how large it is drawn: the picture
 // as it is shown (after the video's rotation), an anchor or a point, a
-// margin from the edges, a width in pixels or as a share of the picture's.
+// margin from the edges (by default a share of the picture's height), a
+// width in pixels or as a share of the picture's.
 // Whole multiples of the stick view's width can be drawn by the rasteriser
 // at that scale; the placement also names the next whole scale above any
 // other width, which the rasteriser's frame can be shrunk from. Pure
@@ -29,6 +30,10 @@ struct OverlayPlacement {
 // pixels from the edges of `picture`.
 Point place_corner(FrameSize picture, FrameSize overlay, const OverlayPosition& position,
                    int margin);
+
+// The margin in pixels: the one given, else kOntoMarginPercent of the
+// height of `picture` (the video as shown), to the nearest pixel.
+int margin_pixels(std::optional<int> margin, FrameSize picture);
 
 // `picture` is the video as shown; without a width, the view at
 // `default_scale`. Raises std::invalid_argument for a width under one pixel

@@ -73,6 +73,12 @@ TEST(ParseCommandLine, OptionsAreReadIntoTheirFields) {
                    (std::array<bool, kChannelCount>{true, false, false, true}));
          EXPECT_EQ(o.range, (ValueScale{ValueScale::Kind::range, 988, 2012}));
        }},
+      // Nick and gas by their other names.
+      {"short.csv -o - --pitch Ele --throttle 3",
+       [](const Options& o) {
+         EXPECT_EQ(o.overrides.columns[1], "Ele");
+         EXPECT_EQ(o.overrides.columns[3], "3");
+       }},
       {"short.csv --print-mapping --no-reverse --range window",
        [](const Options& o) {
          EXPECT_TRUE(o.print_mapping);
@@ -162,6 +168,46 @@ TEST(ParseCommandLine, OptionsAreReadIntoTheirFields) {
          EXPECT_FALSE(sync.print);
          EXPECT_EQ(o.background.kind, BackgroundKind::picture);
        }},
+#ifdef DAVRINEX_EXPORT_LOOKS
+      // --onto with no look, size nor margin: the sticks style a third of
+      // the video's width, the margin left to the video's height.
+      {"short.csv --onto dvr.mp4 -o out.mp4",
+       [](const Options& o) {
+         ASSERT_TRUE(o.onto);
+         EXPECT_EQ(o.style, Style::sticks);
+         EXPECT_EQ(o.onto->width, (OverlayWidth{kOntoSizePercent, true}));
+         EXPECT_EQ(kOntoSizePercent, 33);
+         EXPECT_FALSE(o.onto->margin);
+         EXPECT_EQ(o.onto->position, OverlayPosition{});
+         EXPECT_EQ(o.scale, 1);
+       }},
+      // The window's look keeps its own size, the view at --scale.
+      {"short.csv --onto dvr.mp4 -o out.mp4 --style window",
+       [](const Options& o) {
+         EXPECT_EQ(o.style, Style::window);
+         EXPECT_FALSE(o.onto->width);
+         EXPECT_FALSE(o.onto->margin);
+       }},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --style window --margin 0",
+       [](const Options& o) {
+         EXPECT_EQ(o.style, Style::window);
+         EXPECT_FALSE(o.onto->width);
+         EXPECT_EQ(o.onto->margin, 0);
+       }},
+      // --scale or --size give the sticks' size.
+      {"short.csv --onto dvr.mp4 -o out.mp4 --scale 2",
+       [](const Options& o) {
+         EXPECT_EQ(o.style, Style::sticks);
+         EXPECT_EQ(o.scale, 2);
+         EXPECT_FALSE(o.onto->width);
+       }},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --size 800 --margin 12",
+       [](const Options& o) {
+         EXPECT_EQ(o.style, Style::sticks);
+         EXPECT_EQ(o.onto->width, (OverlayWidth{800, false}));
+         EXPECT_EQ(o.onto->margin, 12);
+       }},
+#endif
       {"short.csv --onto dvr.mp4 --print-sync --sync clock",
        [](const Options& o) {
          ASSERT_TRUE(o.onto && o.onto->sync);
@@ -169,6 +215,17 @@ TEST(ParseCommandLine, OptionsAreReadIntoTheirFields) {
          EXPECT_EQ(o.onto->sync->method, SyncSettings::Method::clock);
          EXPECT_EQ(o.onto->sync->flight_gap_ms, 10'000);
          EXPECT_EQ(o.onto->sync->search_s, 30.0);
+       }},
+#endif
+#ifndef DAVRINEX_EXPORT_LOOKS
+      // The Windows build draws only the window's look, at its own size
+      // (the mappings shown: no ffmpeg.exe sought).
+      {"short.csv --onto dvr.mp4 --print-mapping --offset 1",
+       [](const Options& o) {
+         ASSERT_TRUE(o.onto);
+         EXPECT_EQ(o.style, Style::window);
+         EXPECT_FALSE(o.onto->width);
+         EXPECT_FALSE(o.onto->margin);
        }},
 #endif
   };
@@ -190,6 +247,21 @@ TEST(ParseCommandLine, HelpAndVersionAreTextsToPrint) {
     EXPECT_NE(line.out_text, "") << words;
     EXPECT_EQ(line.err_text, "") << words;
   }
+}
+
+// The help opens with the common job, gives --nick and --gas their other
+// names, and shows no default where the video or the clocks give it.
+TEST(ParseCommandLine, TheHelpOpensWithTheCompositeOntoAVideo) {
+  const std::string help = parse("--help").out_text;
+  EXPECT_TRUE(help.starts_with(
+      "Composite a log onto a flight video: davrinex-export LOG --onto VIDEO -o OUT.mp4\n"))
+      << help;
+  for (const char* names : {"  --nick,--pitch TEXT ", "  --gas,--throttle TEXT ",
+                            "  --offset TEXT ", "  --margin INT "}) {
+    EXPECT_NE(help.find(names), std::string::npos) << names;
+  }
+  EXPECT_EQ(help.find("--offset TEXT="), std::string::npos);
+  EXPECT_EQ(help.find("--margin INT="), std::string::npos);
 }
 
 struct ErrorCase {

@@ -142,6 +142,37 @@ TEST(OntoOverlayDrawing, LooksOfAnySizeAreDrawnSmoothAtThePlacedSize) {
   }
 }
 
+// --onto's defaults on videos of any size and turn: the sticks style a
+// third of the width as shown, bottom-center, 3% of the height as shown
+// above the bottom edge, drawn smooth at that width.
+TEST(OntoOverlayDrawing, TheDefaultPlacementGrowsWithTheVideo) {
+  const Look sticks{Style::sticks, Layout::mode2, {}, {BackgroundKind::transparent, {}}};
+  OntoSettings onto;
+  onto.width = OverlayWidth{kOntoSizePercent, true};
+  struct Case {
+    OntoVideo video;
+    int width;   // 33 % of the width as shown
+    int margin;  // 3 % of the height as shown
+  };
+  const Case cases[] = {
+      {{{1920, 1080}, 0}, 634, 32},  // 633.6, 32.4
+      {{{3840, 2160}, 0}, 1267, 65},
+      {{{1280, 720}, 0}, 422, 22},
+      {{{1920, 1080}, 90}, 356, 58},  // shown 1080 x 1920: 356.4, 57.6
+  };
+  for (const Case& c : cases) {
+    const OntoLayout layout = plan_onto(c.video, onto, 1, sticks);
+    const FrameSize picture = shown_size(c.video.stored, c.video.clockwise);
+    const OverlayPlacement& placed = layout.placement;
+    SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height));
+    EXPECT_EQ(drawing_of(sticks, layout.size), Drawing::smooth);
+    EXPECT_EQ(placed.shown, look_size(sticks, c.width));
+    EXPECT_EQ(placed.drawn, placed.shown);
+    EXPECT_EQ(placed.corner.x, (picture.width - c.width) / 2);
+    EXPECT_EQ(placed.corner.y + placed.shown.height, picture.height - c.margin);
+  }
+}
+
 // The sticks style's trail on a video is of the moments of the frames
 // drawn before, faded as the frames' trail is.
 TEST(OntoOverlayDrawing, TheTrailFollowsTheVideosFrameMoments) {

@@ -135,6 +135,32 @@ TEST(Placement, SizesOutOfReachAreRefused) {
   EXPECT_EQ(place_overlay(kHd, OverlayWidth{637 * 8, false}, 1, centre, 0).scale, 8);
 }
 
+// Without --margin the margin is a share of the picture's height as
+// shown, so that the overlay sits as high in a 4K video as in a 720p one;
+// a margin given in pixels stays.
+TEST(Placement, TheMarginIsAShareOfTheHeightUnlessGiven) {
+  struct Case {
+    FrameSize picture;
+    std::optional<int> margin;
+    int pixels;
+  };
+  const Case cases[] = {
+      {kHd, std::nullopt, 32},           // 32.4
+      {{3840, 2160}, std::nullopt, 65},  // 64.8
+      {{1280, 720}, std::nullopt, 22},   // 21.6
+      {{640, 360}, std::nullopt, 11},    // 10.8
+      {{1080, 1920}, std::nullopt, 58},  // a portrait picture: its own height, 57.6
+      {{16, 16}, std::nullopt, 0},       // 0.48
+      {kHd, 0, 0},
+      {{3840, 2160}, 7, 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(margin_pixels(c.margin, c.picture), c.pixels)
+        << c.picture.width << "x" << c.picture.height << " margin " << c.margin.value_or(-1);
+  }
+  EXPECT_EQ(kOntoMarginPercent, 3);
+}
+
 // An overlay turned to the stored frame and placed at stored_rect shows
 // each pixel where the picture as shown has it.
 TEST(Placement, TurningToTheStoredFrameShowsTheOverlayUpright) {

@@ -130,9 +130,9 @@ class OntoOffsets : public OntoTest, public ::testing::WithParamInterface<Offset
 TEST_P(OntoOffsets, EachFrameShowsTheRecordInForceAtItsTimePlusTheOffset) {
   const OffsetCase& c = GetParam();
   const fs::path video = make_video("dvr.mp4");
-  const Outcome r =
-      run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --position 0,120") + kMapping +
-          " --offset " + c.offset);
+  const Outcome r = run(
+      std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --style window --position 0,120") +
+      kMapping + " --offset " + c.offset);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(temporary_files("out.mp4"), std::vector<fs::path>{});
   const DecodedVideo in = testing::read_video(video);
@@ -338,8 +338,8 @@ TEST_F(OntoTest, TheSticksStyleIsCompositedWithItsDotsWhereTheRecordPutsThem) {
 TEST_F(OntoTest, TheWindowsLookAtOtherSizesHasSmoothEdges) {
   const fs::path video = make_video("dvr.mp4");
   const Outcome r =
-      run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --offset 0 --crf 0 --size 1000 "
-                      "--position 0,0 --background '#000000'") +
+      run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --offset 0 --crf 0 --style window "
+                      "--size 1000 --position 0,0 --background '#000000'") +
           kMapping);
   ASSERT_EQ(r.status, 0) << r.err;
   const DecodedVideo in = testing::read_video(video);
@@ -369,6 +369,76 @@ TEST_F(OntoTest, TheWindowsLookAtOtherSizesHasSmoothEdges) {
   }
   EXPECT_GT(partial, 64);
   expect_untouched_outside(o, in.frames[0], 0, 0, 1000, 330, 0);
+}
+
+// The pixels of a frame whose luma differs from the source's by more
+// than `threshold`, as the box [left, right) x [top, bottom) round them.
+std::optional<PixelRect> changed_box(const DecodedFrame& out, const DecodedFrame& in,
+                                     int threshold) {
+  int left = out.width;
+  int top = out.height;
+  int right = 0;
+  int bottom = 0;
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      if (std::abs(out.sample(0, x, y) - in.sample(0, x, y)) > threshold) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+    }
+  }
+  if (right == 0) {
+    return std::nullopt;
+  }
+  return PixelRect{left, top, right - left, bottom - top};
+}
+
+// --onto with no look, size nor margin asked for draws the sticks style a
+// third of the video's width, bottom-center, 3% of its height above the
+// bottom edge, on a small video and a larger one alike. What changes in
+// each frame with a record is the two gimbal frames, drawn whatever the
+// sticks do: 94.8 view pixels (full travel and the frame's margin) round
+// (121, 105) and (522, 105) of the 637 x 210 view, in a view 33% of the
+// video wide.
+TEST_F(OntoTest, WithoutLookOptionsTheSticksStyleIsAThirdOfTheWidthAboveAMargin) {
+  for (const FrameSize size : {FrameSize{640, 360}, FrameSize{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    VideoRecipe recipe;
+    recipe.width = size.width;
+    recipe.height = size.height;
+    const fs::path video = make_video("dvr.mp4", recipe);
+    const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --force --offset 0 "
+                                      "--crf 0") +
+                          kMapping);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const DecodedVideo in = testing::read_video(video);
+    const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
+    ASSERT_EQ(out.frames.size(), in.frames.size());
+    const double width = std::round(0.33 * size.width);
+    const double s = width / 637;
+    const double margin = std::round(0.03 * size.height);
+    const double height = std::round(210 * s);
+    const double left = std::floor((size.width - width) / 2);
+    const double top = size.height - margin - height;
+    const double half = 110 * 0.78 + 9;
+    int shown = 0;
+    for (std::size_t i = 0; i < out.frames.size(); ++i) {
+      const std::optional<PixelRect> box = changed_box(out.frames[i], in.frames[i], 12);
+      if (record_at(in.seconds()[i] - in.seconds()[0], 0) < 0) {
+        EXPECT_FALSE(box) << "frame " << i;
+        continue;
+      }
+      ASSERT_TRUE(box) << "frame " << i;
+      ++shown;
+      EXPECT_NEAR(box->x, left + (121 - half) * s, 2) << "frame " << i;
+      EXPECT_NEAR(box->x + box->width, left + (522 + half) * s, 2) << "frame " << i;
+      EXPECT_NEAR(box->y, top + (105 - half) * s, 2) << "frame " << i;
+      EXPECT_NEAR(box->y + box->height, top + (105 + half) * s, 2) << "frame " << i;
+    }
+    EXPECT_GT(shown, 0);
+  }
 }
 
 TEST_F(OntoTest, UsageErrorsOfTheOptions) {
@@ -464,7 +534,7 @@ TEST_F(OntoTest, AnExistingOutputStaysWithoutForce) {
 TEST_F(OntoTest, OpacityAndPositionAreApplied) {
   const fs::path video = make_video("dvr.mp4");
   const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --offset 0") +
-                        kMapping + " --opacity 0.5 --position top-right --margin 3");
+                        kMapping + " --style window --opacity 0.5 --position top-right --margin 3");
   ASSERT_EQ(r.status, 0) << r.err;
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
@@ -482,7 +552,7 @@ TEST_F(OntoTest, OpacityAndPositionAreApplied) {
 TEST_F(OntoTest, OtherSizesAreShrunkIntoTheirRectangle) {
   const fs::path video = make_video("dvr.mp4");
   const Outcome r = run(std::string("short.csv --onto dvr.mp4 -o out.mp4 --crf 0 --offset 0") +
-                        kMapping + " --size 50% --position bottom-left --margin 10");
+                        kMapping + " --style window --size 50% --position bottom-left --margin 10");
   ASSERT_EQ(r.status, 0) << r.err;
   const DecodedVideo in = testing::read_video(video);
   const DecodedVideo out = testing::read_video(dir_ / "out.mp4");

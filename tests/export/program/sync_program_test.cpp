@@ -306,9 +306,10 @@ TEST_F(SyncProgram, FollowsTheDriftOfAVideoDatedByItsSubtitles) {
   EXPECT_THAT(sync.out, HasSubstr("  0.050 s  subtitles DJI_0001.SRT (160 dated entries, drift "
                                   "+0.500 %); Date and Time, +02:00\n"));
 
-  const Outcome r = run(std::string("flight.csv --onto DJI_0001.MP4 -o out.mp4 --log-tz +02:00 "
-                                    "--background picture --size 100% --crf 0") +
-                        kToldMapping);
+  const Outcome r =
+      run(std::string("flight.csv --onto DJI_0001.MP4 -o out.mp4 --log-tz +02:00 "
+                      "--style window --margin 0 --background picture --size 100% --crf 0") +
+          kToldMapping);
   ASSERT_EQ(r.status, 0) << r.err;
   const testing::DecodedVideo out = testing::read_video(dir_ / "out.mp4");
   ASSERT_EQ(out.frames.size(), 160U);
