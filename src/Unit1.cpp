@@ -479,6 +479,26 @@ void TForm1::Get_stick() {
     mapping.reversed[channel] = boxes[channel]->Checked();
   }
   StickValues = decode_record(LogLines[line], mapping, StickValues, record_separator_);
+  // A radio's stick columns hold -1024..1024, which the window's scale would
+  // clip at 110 and turn round above 900; each axis on one is shown at the
+  // sticks' range instead. Semicolon logs and every other column keep the
+  // window's scale, and an empty line leaves the values as they are.
+  if (record_separator_ != ',' || LogLines[line].empty()) {
+    return;
+  }
+  const std::array<std::int32_t, kChannelCount> numbers =
+      record_numbers(LogLines[line], mapping, record_separator_);
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    const std::vector<std::string>& names = selectors[channel]->Items();
+    const std::int32_t index = mapping.selector_index[channel];
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size() ||
+        !settings::is_stick_column(names[static_cast<std::size_t>(index)])) {
+      continue;
+    }
+    const std::int32_t value =
+        scale_to_range(numbers[channel], settings::kStickTravelLow, settings::kStickTravelHigh);
+    StickValues[channel] = mapping.reversed[channel] ? -value : value;
+  }
 }
 
 void TForm1::drawstick() {

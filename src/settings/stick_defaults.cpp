@@ -44,6 +44,16 @@ std::optional<StickDefaults> find_all(const std::vector<std::string>& names,
 
 }  // namespace
 
+bool is_stick_column(std::string_view name) {
+  const std::string_view bare = trimmed(name);
+  for (const std::string_view stick : kStickColumnNames) {
+    if (bare == stick) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<StickDefaults> stick_defaults(const std::vector<std::string>& names) {
   if (auto sticks = find_all(names, kStickColumnNames)) {
     return sticks;

@@ -2,7 +2,8 @@
 // is saved: the radio's stick columns Ail, Ele, Rud and Thr when the header
 // names all four, else its first four channel outputs CH1(us) to CH4(us) in
 // the radio's default channel order, else none. Pure; the window applies
-// the choice (Unit1.cpp) and a saved mapping (mapping.h) always wins.
+// the choice (Unit1.cpp) and a saved mapping (mapping.h) always wins. It
+// also names the sticks' range, at which the window shows a stick column.
 //
 // default_mapping.h chooses the channel outputs for the exporter; this file
 // holds the window's choice, sticks first, beside it for now. Both answer the
@@ -40,6 +41,16 @@ inline constexpr std::array<std::string_view, kChannelCount> kStickColumnNames =
 // follow their values.
 inline constexpr std::array<bool, kChannelCount> kStickDefaultReversed = {true, false, false,
                                                                           false};
+
+// The sticks' ends of travel as the radios log them. The window's own
+// scale reads values above 900 as microseconds, so a stick column is shown
+// at this range instead.
+inline constexpr std::int32_t kStickTravelLow = -1024;
+inline constexpr std::int32_t kStickTravelHigh = 1024;
+
+// Whether a column name is one of kStickColumnNames once the blanks around
+// it are trimmed.
+bool is_stick_column(std::string_view name);
 
 // The defaults for the column names as Split_header gives them (the
 // selectors' items). A name matches when it equals a wanted one exactly

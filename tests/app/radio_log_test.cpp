@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,12 @@ std::int64_t Stamp(const std::string& field) {
           std::stoll(field.substr(6, 2))) *
              1000 +
          std::stoll(field.substr(9, 3));
+}
+
+// A stick's value -1024..1024 as the knob's travel -110..110, to the
+// nearest whole number, a half away from 0.
+int Travel(int value) {
+  return static_cast<int>(std::lround(value * 110.0 / 1024));
 }
 
 using Indices = std::array<int, kChannelCount>;
@@ -82,15 +89,15 @@ TEST_F(RadioLogTest, DefaultsWithoutASavedMapping) {
   // all four, everything else leaves them.
   const Boxes4 before = {false, true, true, false};
   const DefaultsCase cases[] = {
-      // Ail 60 (right), Ele -40, Rud 30, Thr 500: roll reversed, so the
-      // right knob moves right; gas scales as (500 - 440) / 4.
+      // Ail 600 (right), Ele -400, Rud 300, Thr 500 of 1024: roll
+      // reversed, so the right knob moves right.
       {"sticks win over channels",
        "Date,Time,Rud,Ele,Thr,Ail,CH1(us),CH2(us),CH3(us),CH4(us)",
-       "2026-05-12,10:00:00.000,30,-40,500,60,1600,1400,1100,1520",
+       "2026-05-12,10:00:00.000,300,-400,500,600,1600,1400,1100,1520",
        false,
        {4, 2, 1, 3},
        {true, false, false, false},
-       {-60, -40, 30, 15}},
+       {-64, -43, 32, 54}},
       // CH1 1600, CH2 1400, CH4 1520, CH3 1100 as (v - 1500) / 4.
       {"channels in the radio's order",
        "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)",
@@ -107,13 +114,14 @@ TEST_F(RadioLogTest, DefaultsWithoutASavedMapping) {
        {0, 0, 0, 0},
        before,
        {0, 0, 0, -110}},
+      // Roll on Time, nick on Rud reversed, yaw on Ele, gas on Thr.
       {"a saved mapping wins",
        "Date,Time,Rud,Ele,Thr,Ail,CH1(us),CH2(us),CH3(us),CH4(us)",
-       "2026-05-12,10:00:00.000,30,-40,500,60,1600,1400,1100,1520",
+       "2026-05-12,10:00:00.000,300,-400,500,600,1600,1400,1100,1520",
        true,
        {0, 1, 2, 3},
        {false, true, false, false},
-       {0, -30, -40, 15}},
+       {0, -32, -43, 54}},
       {"a semicolon log has no defaults",
        "Date;Time;Rud;Ele;Thr;Ail",
        "2026-05-12;10:00:00.000;30;-40;500;60",
@@ -151,6 +159,58 @@ TEST_F(RadioLogTest, DefaultsWithoutASavedMapping) {
   }
 }
 
+// A column named as a stick shows at the sticks' range in a comma log,
+// chosen by default or by the user; a channel column, and every column of a
+// semicolon log, keeps the window's scale.
+TEST_F(RadioLogTest, StickColumnsShowAtTheSticksRange) {
+  struct Row {
+    const char* fields;    // Ail, Ele, Thr, CH1(us)
+    StickPositions shown;  // roll Ail reversed, nick Ele, yaw CH1(us), gas Thr
+  };
+  const Row rows[] = {
+      // Full right, full down, throttle up; CH1 as (v - 1500) / 4.
+      {"1024,-1024,1024,1600", {-110, -110, 25, 110}},
+      {"-1024,1024,-1024,1400", {110, 110, -25, -110}},
+      // Above 900 a stick's value is no microseconds count.
+      {"901,-901,0,2012", {-97, -97, 110, 0}},
+      {"512,0,-512,988", {-55, 0, -110, -55}},
+  };
+  std::string commas = "Date,Time,Ail,Ele,Thr,CH1(us)\r\n";
+  std::string semicolons = "Date;Time;Ail;Ele;Thr;CH1(us)\r\n";
+  for (const Row& row : rows) {
+    std::string fields = row.fields;
+    commas += "2026-05-12,10:00:00.000," + fields + "\r\n";
+    std::replace(fields.begin(), fields.end(), ',', ';');
+    semicolons += "2026-05-12;10:00:00.000;" + fields + "\r\n";
+  }
+  // Rud is missing: no defaults, the user maps the columns.
+  Open(WriteFile("sticks.csv", commas));
+  const auto map = [&] {
+    form().ComboBox1->UserSelect(1);
+    form().ComboBox2->UserSelect(2);
+    form().ComboBox3->UserSelect(4);
+    form().ComboBox4->UserSelect(3);
+    if (!form().CheckBox1->Checked()) {
+      form().CheckBox1->UserClick();
+    }
+  };
+  map();
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE("record " + std::to_string(r));
+    form().TrackBar2->UserNotify(r);
+    EXPECT_EQ(StickValues, rows[r].shown);
+  }
+  // The same numbers in a semicolon log: the window's scale throughout,
+  // so 1024 reads as microseconds, (1024 - 1500) / 4, and 512 as itself,
+  // each limited to 110.
+  Open(WriteFile("sticks-semicolons.csv", semicolons));
+  map();
+  form().TrackBar2->UserNotify(0);
+  EXPECT_EQ(StickValues, (StickPositions{110, -110, 25, -110}));
+  form().TrackBar2->UserNotify(3);
+  EXPECT_EQ(StickValues, (StickPositions{-110, 0, -110, -110}));
+}
+
 TEST_F(RadioLogTest, TheUsersFirstChangeSavesTheDefaultsWithIt) {
   const std::string log =
       WriteFile("sticks.csv",
@@ -184,7 +244,7 @@ std::string TimedLog() {
   int k = 0;
   for (const char* stamp : stamps) {
     ++k;
-    text += "2026-05-12,10:00:" + std::string(stamp) + "," + std::to_string(10 * k) + ",0,0,0\r\n";
+    text += "2026-05-12,10:00:" + std::string(stamp) + "," + std::to_string(100 * k) + ",0,0,0\r\n";
   }
   return text;
 }
@@ -224,7 +284,7 @@ TEST_F(RadioLogTest, TimedLogTicksAtItsOwnStepsScaledByTheSpeed) {
       EXPECT_EQ(form().TrackBar2->Position(), shown);
       EXPECT_EQ(form().Edit1->Text(), step.time);
       EXPECT_EQ(form().Edit2->Text(), "00:01,8");
-      EXPECT_EQ(StickValues[0], -10 * (shown + 1));
+      EXPECT_EQ(StickValues[0], -Travel(100 * (shown + 1)));
     }
     // Halted on record 0, ready for the step to record 1.
     EXPECT_FALSE(form().Timer1->Enabled());
@@ -358,16 +418,12 @@ TEST_F(RadioLogTest, RealEdgeTxLogOpensOnItsSticksAndPlaysAtItsStamps) {
     EXPECT_EQ(form().Edit1->Text(),
               elapsed_time_text(static_cast<std::uint32_t>(stamps[r] - stamps[0]), ','));
     // Right aileron shows as the right knob moving right: a roll of the
-    // opposite sign; nick and yaw keep the signs of Ele and Rud. (The
-    // window's scale reads a value above 900 as microseconds, so only the
-    // deflections up to 900 are looked at here.)
+    // opposite sign; nick, yaw and gas follow Ele, Rud and Thr.
     const std::vector<std::string>& row = rows[r + 1];
-    for (std::size_t c = 0; c < 3; ++c) {
-      const int value = std::stoi(row[static_cast<std::size_t>(sticks[c]) + 1]);
-      if (value != 0 && value <= 900) {
-        EXPECT_EQ(StickValues[c] > 0, (c == 0) != (value > 0)) << c;
-      }
-    }
+    const auto stick = [&](std::size_t c) {
+      return Travel(std::stoi(row[static_cast<std::size_t>(sticks[c]) + 1]));
+    };
+    EXPECT_EQ(StickValues, (StickPositions{-stick(0), stick(1), stick(2), stick(3)}));
   };
   Play();
   std::size_t r = 0;

@@ -59,5 +59,14 @@ TEST(StickDefaults, ChoiceByTheHeader) {
   }
 }
 
+TEST(StickDefaults, StickColumnsByName) {
+  for (const char* name : {"Ail", "Ele", "Rud", "Thr", " Thr ", "\tAil"}) {
+    EXPECT_TRUE(is_stick_column(name)) << name;
+  }
+  for (const char* name : {"ail", "THR", "Ail2", "A il", "CH1(us)", "Roll", ""}) {
+    EXPECT_FALSE(is_stick_column(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace davrinex::settings
