@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,9 +16,11 @@
 #include "presentation/stick_view.h"
 #include "presentation/time_text.h"
 #include "settings/mapping.h"
+#include "settings/stick_defaults.h"
 #include "stick_log/header.h"
 #include "stick_log/load_log.h"
 #include "stick_log/log_store.h"
+#include "stick_log/record_times.h"
 
 namespace davrinex {
 
@@ -92,6 +96,46 @@ void Place(ui::TControl& control, int left, int top, int width, int height, int 
   control.SetBounds(left, top, width, height);
   control.SetTabOrder(tab_order);
   control.SetTabStop(tab_stop);
+}
+
+// The times of the first `records` records of a comma-separated log, when
+// its Time column gives a record period: placed as the exporter places them
+// when it renders a log at its own times.
+std::optional<TForm1::RecordTimes> ReadRecordTimes(const LineStore& store, std::size_t records) {
+  const TimeStamps stamps = read_time_stamps(store, records);
+  const std::optional<std::int32_t> period = median_period(stamps);
+  if (!period) {
+    return std::nullopt;
+  }
+  TForm1::RecordTimes times;
+  times.offsets = record_offsets(stamps, *period);
+  times.length_ms = times.offsets.back() + *period;
+  return times;
+}
+
+// The timer interval that leads from record `record` to the next: the step
+// between their times scaled by the speed slider, 100 being the log's own
+// pace. The last record lasts to the log's end. As for every log, a slider
+// at 0 stops the ticks; any other position ticks at least every millisecond,
+// so that records logged at the same time still follow one another.
+std::uint32_t StepInterval(const TForm1::RecordTimes& times, std::size_t record, int speed) {
+  if (speed <= 0 || times.offsets.empty()) {
+    return 0;
+  }
+  record = std::min(record, times.offsets.size() - 1);
+  const std::int64_t next =
+      record + 1 < times.offsets.size() ? times.offsets[record + 1] : times.length_ms;
+  const std::int64_t interval = (next - times.offsets[record]) * speed / 100;
+  return static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(interval, 1, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// A log's time in milliseconds as the read-out shows it; the read-out's
+// counter holds 32 bits.
+std::string TimeText(std::int64_t ms) {
+  return elapsed_time_text(static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+                               ms, 0, std::numeric_limits<std::uint32_t>::max())),
+                           DecimalSeparator);
 }
 
 void SetUpSlider(ui::TTrackBar& slider, int max, int position, int thumb_length) {
@@ -275,6 +319,12 @@ void TForm1::Open_log(const std::optional<std::string>& FileName) {
   }
   Button2->SetEnabled(false);
   Button3->SetEnabled(false);
+  // The timer goes back to the speed slider's period, which every log
+  // without times of its own keeps; it is stopped, so nothing starts here.
+  if (record_times_) {
+    record_times_.reset();
+    Timer1->SetInterval(static_cast<std::uint32_t>(TrackBar1->Position()));
+  }
 
   // A file handed over stands for the dialog's answer. A cancelled dialog
   // leaves the window reset, as a file without records does: completing on
@@ -302,6 +352,14 @@ void TForm1::Open_log(const std::optional<std::string>& FileName) {
     }
   }
   RegRestore(header.separators);
+  // Radio logs divide their fields at commas; their defaults and times leave
+  // every semicolon log as it has always been.
+  if (header.separator == ',') {
+    if (!settings::mapping_saved(registry_)) {
+      Apply_stick_defaults(header.names);
+    }
+    record_times_ = ReadRecordTimes(LogLines, static_cast<std::size_t>(LastFrame) + 1);
+  }
 
   // Completion. The position slider's handler may run inside Total_time
   // and Current_time, and the speed slider's inside its position setter.
@@ -310,13 +368,42 @@ void TForm1::Open_log(const std::optional<std::string>& FileName) {
   Total_time();
   Current_time();
   TrackBar1->SetPosition(100);
+  // The slider's handler does not run when it stood at 100 already.
+  Pace_to_record_times();
   Get_stick();
   drawstick();
   LogLoaded = true;
 }
 
+void TForm1::Apply_stick_defaults(const std::vector<std::string>& names) {
+  const std::optional<settings::StickDefaults> defaults = settings::stick_defaults(names);
+  if (!defaults) {
+    return;
+  }
+  // As the restore does: a box runs its click handler, which saves nothing
+  // while the Open is under way, and a selector runs no handler at all. So
+  // the defaults are only shown; the user's first change saves the mapping.
+  FormMappingControls controls(*this);
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    controls.set_reversed(static_cast<Channel>(c), defaults->reversed[c]);
+  }
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    controls.set_selector_index(static_cast<Channel>(c), defaults->selector_index[c]);
+  }
+}
+
+void TForm1::Pace_to_record_times() {
+  if (record_times_) {
+    Timer1->SetInterval(StepInterval(*record_times_, CurrentFrame, TrackBar1->Position()));
+  }
+}
+
 void TForm1::TrackBar1Change(ui::TObject* /*Sender*/) {
-  Timer1->SetInterval(static_cast<std::uint32_t>(TrackBar1->Position()));
+  if (record_times_) {
+    Pace_to_record_times();
+  } else {
+    Timer1->SetInterval(static_cast<std::uint32_t>(TrackBar1->Position()));
+  }
   Total_time();
   Current_time();
 }
@@ -326,6 +413,7 @@ void TForm1::TrackBar2Change(ui::TObject* /*Sender*/) {
   Current_time();
   Get_stick();
   drawstick();
+  Pace_to_record_times();
 }
 
 void TForm1::Button3Click(ui::TObject* /*Sender*/) {
@@ -335,6 +423,7 @@ void TForm1::Button3Click(ui::TObject* /*Sender*/) {
   // Moving the position slider back to 0 shows record 0 through its change
   // handler; at 0 already, nothing is redrawn.
   Current_time();
+  Pace_to_record_times();
 }
 
 void TForm1::Button2Click(ui::TObject* /*Sender*/) {
@@ -352,15 +441,27 @@ void TForm1::Timer1Timer(ui::TObject* /*Sender*/) {
   Current_time();
   Get_stick();
   drawstick();
+  // The next tick comes after the step to the next record's time.
+  Pace_to_record_times();
 }
 
 void TForm1::Total_time() {
-  Edit2->SetText(time_text(LastFrame, Timer1->Interval(), DecimalSeparator));
+  if (record_times_) {
+    Edit2->SetText(TimeText(record_times_->length_ms));
+  } else {
+    Edit2->SetText(time_text(LastFrame, Timer1->Interval(), DecimalSeparator));
+  }
   TrackBar2->SetMax(LastFrame);
 }
 
 void TForm1::Current_time() {
-  Edit1->SetText(time_text(CurrentFrame, Timer1->Interval(), DecimalSeparator));
+  if (record_times_) {
+    const std::size_t record =
+        std::min<std::size_t>(CurrentFrame, record_times_->offsets.size() - 1);
+    Edit1->SetText(TimeText(record_times_->offsets[record]));
+  } else {
+    Edit1->SetText(time_text(CurrentFrame, Timer1->Interval(), DecimalSeparator));
+  }
   TrackBar2->SetPosition(CurrentFrame);
 }
 
@@ -378,6 +479,26 @@ void TForm1::Get_stick() {
     mapping.reversed[channel] = boxes[channel]->Checked();
   }
   StickValues = decode_record(LogLines[line], mapping, StickValues, record_separator_);
+  // A radio's stick columns hold -1024..1024, which the window's scale would
+  // clip at 110 and turn round above 900; each axis on one is shown at the
+  // sticks' range instead. Semicolon logs and every other column keep the
+  // window's scale, and an empty line leaves the values as they are.
+  if (record_separator_ != ',' || LogLines[line].empty()) {
+    return;
+  }
+  const std::array<std::int32_t, kChannelCount> numbers =
+      record_numbers(LogLines[line], mapping, record_separator_);
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    const std::vector<std::string>& names = selectors[channel]->Items();
+    const std::int32_t index = mapping.selector_index[channel];
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size() ||
+        !settings::is_stick_column(names[static_cast<std::size_t>(index)])) {
+      continue;
+    }
+    const std::int32_t value =
+        scale_to_range(numbers[channel], settings::kStickTravelLow, settings::kStickTravelHigh);
+    StickValues[channel] = mapping.reversed[channel] ? -value : value;
+  }
 }
 
 void TForm1::drawstick() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "presentation/bitmap.h"
 #include "settings/registry.h"
@@ -76,15 +77,33 @@ class TForm1 : public ui::TForm {
   // Applies the saved mapping to the freshly filled selectors.
   void RegRestore(std::int32_t separators);
 
+  // The times of a log's records when the log stamps them itself: each
+  // record's time after record 0 and the length of the whole log, one
+  // record period past its last record, all in milliseconds.
+  struct RecordTimes {
+    std::vector<std::int64_t> offsets;
+    std::int64_t length_ms = 0;
+  };
+
  private:
   // The Open command. Without a file name it asks the file dialog; with
   // one, that name is taken as if the user had accepted it there.
   void Open_log(const std::optional<std::string>& FileName);
+  // Selects the radio's sticks or channels for a comma-separated log that
+  // no saved mapping covers.
+  void Apply_stick_defaults(const std::vector<std::string>& names);
+  // For a log with times of its own, sets the timer to the step from the
+  // record shown to the next at the speed slider's pace; nothing otherwise.
+  void Pace_to_record_times();
 
   settings::Registry& registry_;
   // The field separator of the log whose header filled the selectors, so
   // that a tick decodes without looking at the header again.
   char record_separator_ = ';';
+  // The times of the open log's records: set only for a comma-separated
+  // log whose Time column gives them. Without them a record lasts the speed
+  // slider's value in milliseconds, as it does for every semicolon log.
+  std::optional<RecordTimes> record_times_;
 };
 
 // The process-wide values, from start-up to exit.

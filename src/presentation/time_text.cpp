@@ -31,7 +31,10 @@ std::uint64_t tenths_half_up(double value) {
 }  // namespace
 
 std::string time_text(std::uint16_t record, std::uint32_t period_ms, char decimal_separator) {
-  const std::uint32_t k = static_cast<std::uint32_t>(record) * period_ms;
+  return elapsed_time_text(static_cast<std::uint32_t>(record) * period_ms, decimal_separator);
+}
+
+std::string elapsed_time_text(std::uint32_t k, char decimal_separator) {
   const double seconds = k / 1000.0;
   const double minutes = std::trunc(seconds / 60);
   // For every 32-bit k the minutes equal k / 60000 rounded down, so the rest

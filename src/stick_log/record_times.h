@@ -2,8 +2,8 @@
 // (hh:mm:ss.mmm, as the logs of radio firmware write them) and the timing
 // they give: the record period as the median step between records, and the
 // time of every record counted from the first. Pure functions over the
-// lines of the store; the window never uses them (it plays at the speed
-// slider's period), and what to tell the user is the caller's.
+// lines of the store; the window plays a radio log at these times and the
+// exporter renders one at them, and what to tell the user is the caller's.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,11 @@
 // Comma-separated radio logs in the window: their names fill the selectors,
 // the saved mapping applies as for any log, and seeking and playback decode
-// the records at commas. Semicolon logs that hold commas read as before.
+// the records at commas, at the records' own times. Semicolon logs that hold
+// commas read as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,6 +46,14 @@ int Stick(const std::string& field) {
   return std::clamp((std::stoi(field) - 1500) / 4, -110, 110);
 }
 
+// A Time field hh:mm:ss.mmm in milliseconds, read without the program.
+std::int64_t Stamp(const std::string& field) {
+  return ((std::stoll(field.substr(0, 2)) * 60 + std::stoll(field.substr(3, 2))) * 60 +
+          std::stoll(field.substr(6, 2))) *
+             1000 +
+         std::stoll(field.substr(9, 3));
+}
+
 class CommaLogTest : public WindowTest {
  protected:
   int IndexOf(const std::string& name) {
@@ -72,7 +82,12 @@ class CommaLogTest : public WindowTest {
     EXPECT_EQ(StickValues, Decoded(r, separator));
     ASSERT_NE(form().Img2->Picture(), nullptr);
     EXPECT_EQ(*form().Img2->Picture(), drawstick(*form().Img1->Picture(), StickValues));
-    EXPECT_EQ(form().Edit1->Text(), time_text(static_cast<std::uint16_t>(r), 100, ','));
+    EXPECT_EQ(form().Edit1->Text(), elapsed_time_text(static_cast<std::uint32_t>(Offset(r)), ','));
+  }
+  // Record r's own time after record 0, from the example's Time column.
+  std::int64_t Offset(int r) {
+    return Stamp(Fields(lines_[static_cast<std::size_t>(r) + 1], ',')[1]) -
+           Stamp(Fields(lines_[1], ',')[1]);
   }
   // Selects CH1(us) to CH4(us) as the user does: roll CH1, nick CH2, yaw
   // CH4, gas CH3.
@@ -82,10 +97,12 @@ class CommaLogTest : public WindowTest {
     form().ComboBox3->UserSelect(IndexOf("CH4(us)"));
     form().ComboBox4->UserSelect(IndexOf("CH3(us)"));
   }
+
+  std::vector<std::string> lines_ = ExampleLines();
 };
 
 TEST_F(CommaLogTest, ExampleOpensMapsSeeksAndPlays) {
-  const std::vector<std::string> lines = ExampleLines();
+  const std::vector<std::string>& lines = lines_;
   ASSERT_GT(lines.size(), 1700u);
   const std::vector<std::string> header = Fields(lines[0], ',');
   ASSERT_EQ(header[0], "Date");
@@ -102,14 +119,23 @@ TEST_F(CommaLogTest, ExampleOpensMapsSeeksAndPlays) {
     EXPECT_EQ(selector->Items(), names);
   }
   EXPECT_NE(std::find(names.begin(), names.end(), "Hdg(\xC2\xB0)"), names.end());
-  // The period is the speed slider's, not the log's.
-  EXPECT_EQ(form().Timer1->Interval(), 100u);
-  EXPECT_EQ(form().Edit2->Text(), time_text(LastFrame, 100, ','));
-  // No saved mapping: every selector on Time, which is no number.
-  EXPECT_EQ(Indices(), (std::vector<int>{0, 0, 0, 0}));
+  // The log's own times: three minutes, its last stamp one record period
+  // (100 ms) short of them, and the timer set to the step to record 1.
+  EXPECT_EQ(Offset(LastFrame) + 100, 180'000);
+  EXPECT_EQ(form().Edit2->Text(), "03:00,0");
+  EXPECT_EQ(form().Timer1->Interval(), static_cast<std::uint32_t>(Offset(1)));
+  // No saved mapping: the radio's sticks, roll reversed; nothing saved.
+  EXPECT_EQ(Indices(),
+            (std::vector<int>{IndexOf("Ail"), IndexOf("Ele"), IndexOf("Rud"), IndexOf("Thr")}));
+  EXPECT_TRUE(form().CheckBox1->Checked());
+  EXPECT_TRUE(registry_.writes.empty());
+  // On the ground: sticks centred, the throttle at -1024.
   EXPECT_EQ(StickValues, (StickPositions{0, 0, 0, -110}));
 
+  // The user's choice of the channels saves the mapping, the roll box still
+  // checked from the defaults.
   PickChannels();
+  EXPECT_EQ(registry_.dword(settings::kMappingKey, "roll_rev"), 1);
   EXPECT_EQ(registry_.dword(settings::kMappingKey, "roll_pos"), IndexOf("CH1(us)"));
   EXPECT_EQ(registry_.dword(settings::kMappingKey, "yaw_pos"), IndexOf("CH4(us)"));
   EXPECT_EQ(registry_.dword(settings::kMappingKey, "gas_pos"), IndexOf("CH3(us)"));
@@ -125,13 +151,16 @@ TEST_F(CommaLogTest, ExampleOpensMapsSeeksAndPlays) {
   const auto field = [&](const char* name) {
     return record[static_cast<std::size_t>(IndexOf(name)) + 1];
   };
-  EXPECT_EQ(StickValues, (StickPositions{Stick(field("CH1(us)")), Stick(field("CH2(us)")),
+  EXPECT_EQ(StickValues, (StickPositions{-Stick(field("CH1(us)")), Stick(field("CH2(us)")),
                                          Stick(field("CH4(us)")), Stick(field("CH3(us)"))}));
   EXPECT_NE(StickValues, (StickPositions{0, 0, 0, -110}));
 
   form().Button2->UserClick();
   EXPECT_EQ(form().Button2->Caption(), "Pause");
   for (int tick = 1; tick <= 5; ++tick) {
+    // Each tick comes after the step to the next record's own time.
+    EXPECT_EQ(form().Timer1->Interval(),
+              static_cast<std::uint32_t>(Offset(middle + tick) - Offset(middle + tick - 1)));
     Tick();
     ExpectShown(middle + tick, ',');
   }

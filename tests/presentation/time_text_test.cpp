@@ -61,6 +61,23 @@ TEST(TimeText, SecondsRoundingToSixtyCarryIntoTheMinutes) {
   }
 }
 
+// A radio log's own times: any number of milliseconds, beyond what a
+// record number times a period reaches.
+TEST(TimeText, ElapsedMillisecondsReadAsARecordsTime) {
+  struct Elapsed {
+    std::uint32_t ms;
+    const char* text;
+  };
+  const Elapsed cases[] = {
+      {0, "00:00,0"},       {250, "00:00,3"},  // exact half, rounded up
+      {384'970, "06:25,0"}, {59'950, "01:00,0"}, {4'294'967'295u, "71582:47,3"},
+  };
+  for (const Elapsed& c : cases) {
+    EXPECT_EQ(elapsed_time_text(c.ms, ','), c.text) << c.ms;
+  }
+  EXPECT_EQ(elapsed_time_text(75'300, '.'), time_text(753, 100, '.'));
+}
+
 TEST(TimeText, PeriodZeroIsAlwaysZero) {
   for (const std::uint16_t record : {0, 1, 753, 64999, 65535}) {
     EXPECT_EQ(time_text(record, 0, ','), "00:00,0");
