@@ -211,8 +211,9 @@ TEST_F(OntoTest, ARadioLogAtItsOwnTimesShowsTheRecordInForceAtEachFrame) {
   const DecodedVideo in = testing::read_video(video);
   for (const std::string timing : {"", " --timing log"}) {
     for (const std::string offset : {"0", "0.25"}) {
-      const Outcome r = run("radio.csv --onto dvr.mp4 -o out.mp4 --force --crf 0 --position 0,120" +
-                            std::string(kMapping) + timing + " --offset " + offset);
+      const Outcome r = run(
+          "radio.csv --onto dvr.mp4 -o out.mp4 --force --crf 0 --style window --position 0,120" +
+          std::string(kMapping) + timing + " --offset " + offset);
       ASSERT_EQ(r.status, 0) << r.err;
       const DecodedVideo out = testing::read_video(dir_ / "out.mp4");
       ASSERT_EQ(out.frames.size(), in.frames.size());
