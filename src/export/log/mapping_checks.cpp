@@ -68,20 +68,6 @@ bool same_name(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool is_channel_column(std::string_view name) {
-  constexpr std::string_view kUnit = "(us)";
-  if (name.size() <= 2 + kUnit.size() || name.substr(0, 2) != "CH" ||
-      name.substr(name.size() - kUnit.size()) != kUnit) {
-    return false;
-  }
-  const std::string_view digits = name.substr(2, name.size() - 2 - kUnit.size());
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool is_stick_column(std::string_view name) {
-  return name == "Ail" || name == "Ele" || name == "Rud" || name == "Thr";
-}
-
 ValueScale column_scale(const HeaderColumns& header, std::int32_t selector_index) {
   if (header.separator != ',' || selector_index < 0 ||
       static_cast<std::size_t>(selector_index) >= header.names.size()) {

@@ -16,6 +16,7 @@
 
 #include "export/core/options.h"
 #include "export/log/mapping_steps.h"
+#include "settings/default_mapping.h"
 #include "stick_log/header.h"
 #include "stick_log/line_store.h"
 #include "stick_log/record.h"
@@ -28,9 +29,9 @@ inline constexpr ValueScale kChannelRange{ValueScale::Kind::range, 988, 2012};
 inline constexpr ValueScale kStickRange{ValueScale::Kind::range, -1024, 1024};
 
 // Whether a column name is a channel output (CH, digits, "(us)") or one
-// of the sticks (Ail, Ele, Rud, Thr).
-bool is_channel_column(std::string_view name);
-bool is_stick_column(std::string_view name);
+// of the sticks (Ail, Ele, Rud, Thr), as the direction rule knows them.
+using settings::is_channel_column;
+using settings::is_stick_column;
 
 // A column's own scale: in a comma-separated log, kChannelRange for a
 // channel column and kStickRange for a stick column; the window's scale for
