@@ -3,7 +3,8 @@
 // column), the one-line account of the mapping, and the warnings a pilot
 // needs before trusting the overlay (axes sharing a column, a column of no
 // numbers or of one value, the Date or Time column, a saved mapping that
-// misses a radio log's sticks). Pure functions over the header, the
+// misses a radio log's sticks or mirrors one against the direction rule).
+// Pure functions over the header, the
 // mapping and the log's lines.
 #pragma once
 
@@ -76,6 +77,16 @@ bool holds_number(std::string_view text);
 // Whether the first lines of a file could be a stick log: a header of
 // printable text (no control characters but tabs) and a printable line among
 // the first 16 of its `records`. An mp4 or random bytes are not.
+// The saved mapping's axes whose stick or channel column it reads against
+// the direction rule (settings::direction_reversed): one warning each,
+// saying how the knob moves and the --reverse (or --no-reverse) that draws
+// every knob where its stick is. The window's saved mapping is the pilot's,
+// so it is kept; mapping_warnings tells these unless the command line set
+// the flags.
+std::vector<std::string> mirrored_warnings(const HeaderColumns& header,
+                                           std::string_view header_line,
+                                           const ResolvedMapping& resolved);
+
 bool looks_like_stick_log(const LineStore& lines, std::size_t records);
 
 }  // namespace davrinex::exporter
