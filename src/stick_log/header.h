@@ -17,9 +17,11 @@ char log_separator(std::string_view header);
 
 // The column names of a header line and its separator count.
 struct HeaderColumns {
-  std::vector<std::string> names;  // header fields 1..n without double quotes
-  std::int32_t separators = 0;     // n, the number of separators
-  char separator = ';';            // as log_separator gives it
+  // Header fields 1..n without double quotes; a comma log's also without
+  // the blanks (spaces, tabs) around them.
+  std::vector<std::string> names;
+  std::int32_t separators = 0;  // n, the number of separators
+  char separator = ';';         // as log_separator gives it
 };
 HeaderColumns Split_header(std::string_view header);
 

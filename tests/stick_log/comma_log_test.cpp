@@ -87,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Time", "A"},
                   2,
                   ','},
+        // A comma log's names lose the blanks around them, a semicolon
+        // log's keep them.
+        CommaCase{"BlanksAroundCommaNames",
+                  "Date, Time ,\tAil , CH1(us),  \r\n1,2,3,4,5\r\n",
+                  {"Date, Time ,\tAil , CH1(us),  ", "1,2,3,4,5"},
+                  {"Time", "Ail", "CH1(us)", ""},
+                  4,
+                  ','},
+        CommaCase{"BlanksAroundSemicolonNamesKept",
+                  "Date; Time ; Ail\r\n1;2;3\r\n",
+                  {"Date; Time ; Ail", "1;2;3"},
+                  {" Time ", " Ail"},
+                  2,
+                  ';'},
         // Every log that holds a semicolon in its header reads as before.
         CommaCase{"SemicolonLogWithCommasInNames",
                   "Time;Roll,deg;Nick\r\n0;1,5;1500\r\n",

@@ -68,20 +68,6 @@ bool same_name(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool is_channel_column(std::string_view name) {
-  constexpr std::string_view kUnit = "(us)";
-  if (name.size() <= 2 + kUnit.size() || name.substr(0, 2) != "CH" ||
-      name.substr(name.size() - kUnit.size()) != kUnit) {
-    return false;
-  }
-  const std::string_view digits = name.substr(2, name.size() - 2 - kUnit.size());
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool is_stick_column(std::string_view name) {
-  return name == "Ail" || name == "Ele" || name == "Rud" || name == "Thr";
-}
-
 ValueScale column_scale(const HeaderColumns& header, std::int32_t selector_index) {
   if (header.separator != ',' || selector_index < 0 ||
       static_cast<std::size_t>(selector_index) >= header.names.size()) {
@@ -183,6 +169,66 @@ std::array<ColumnFacts, kChannelCount> column_facts(const LineStore& lines, std:
   return facts;
 }
 
+namespace {
+
+// What the pilot sees of an axis mirrored against the direction rule:
+// "right aileron moves the roll knob left". The pilot's words fit the
+// axis's own stick and the channels (as the radio's default servo
+// directions have them); another stick grows "the column".
+std::string mirrored_motion(Channel channel, std::string_view column) {
+  constexpr std::array<std::string_view, kChannelCount> kOwnStick = {
+      "right aileron moves the roll knob left",
+      "the elevator stick pushed up moves the nick knob down",
+      "right rudder moves the yaw knob left", "throttle up moves the gas knob down"};
+  constexpr std::array<std::string_view, kChannelCount> kTowards = {"left", "down", "left", "down"};
+  const auto c = static_cast<std::size_t>(channel);
+  if (is_channel_column(column) || column == settings::kDefaultStickNames[c]) {
+    return std::string(kOwnStick[c]);
+  }
+  return "a growing " + quoted(std::string(column)) + " moves the " +
+         std::string(channel_name(channel)) + " knob " + std::string(kTowards[c]);
+}
+
+}  // namespace
+
+std::vector<std::string> mirrored_warnings(const HeaderColumns& header,
+                                           std::string_view header_line,
+                                           const ResolvedMapping& resolved) {
+  const ChannelMapping& mapping = resolved.mapping;
+  // The flags that would draw every knob where its stick is: the rule's on
+  // the radio's columns, the saved ones on every other column, for the
+  // rule knows nothing of those.
+  std::array<bool, kChannelCount> wanted = mapping.reversed;
+  std::vector<std::size_t> mirrored;
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    const std::string column = column_title(header, header_line, mapping.selector_index[c]);
+    const auto rule = settings::direction_reversed(Channel(c), column);
+    if (rule && *rule != mapping.reversed[c]) {
+      wanted[c] = *rule;
+      mirrored.push_back(c);
+    }
+  }
+  std::string option;
+  for (std::size_t c = 0; c < kChannelCount; ++c) {
+    if (wanted[c]) {
+      option += (option.empty() ? "--reverse " : ",") + std::string(channel_name(Channel(c)));
+    }
+  }
+  if (option.empty()) {
+    option = "--no-reverse";
+  }
+  std::vector<std::string> warnings;
+  for (const std::size_t c : mirrored) {
+    const std::string name(channel_name(Channel(c)));
+    const std::string column = column_title(header, header_line, mapping.selector_index[c]);
+    warnings.push_back(
+        name + " reads " + quoted(column) +
+        " mirrored, as the window's saved mapping has it: " + mirrored_motion(Channel(c), column) +
+        "; " + option + " draws every knob where its stick is");
+  }
+  return warnings;
+}
+
 std::vector<std::string> mapping_warnings(const HeaderColumns& header, std::string_view header_line,
                                           const ResolvedMapping& resolved,
                                           const std::array<ColumnFacts, kChannelCount>& facts) {
@@ -230,8 +276,8 @@ std::vector<std::string> mapping_warnings(const HeaderColumns& header, std::stri
   }
   // A saved mapping still wins, but on a radio log it should read the
   // radio's sticks or channels.
-  const auto channels = settings::default_channel_mapping(header.names);
-  if (resolved.notes.saved && channels) {
+  const auto defaults = settings::default_mapping(header.names);
+  if (resolved.notes.saved && defaults) {
     std::string misplaced;
     std::string fix;
     for (std::size_t c = 0; c < kChannelCount; ++c) {
@@ -241,12 +287,20 @@ std::vector<std::string> mapping_warnings(const HeaderColumns& header, std::stri
       }
       const std::string name(channel_name(Channel(c)));
       misplaced += (misplaced.empty() ? "" : ", ") + name + " on " + quoted(column);
-      fix += " --" + name + " \"" + header.names[static_cast<std::size_t>((*channels)[c])] + "\"";
+      fix += " --" + name + " \"" +
+             header.names[static_cast<std::size_t>(defaults->selector_index[c])] + "\"";
     }
     if (!misplaced.empty()) {
       warnings.push_back("the mapping saved by the window puts " + misplaced +
                          ", no stick or channel column of this radio log; give" + fix +
-                         " for the radio's default channels");
+                         (defaults->kind == settings::DefaultKind::sticks
+                              ? " for the radio's sticks"
+                              : " for the radio's default channels"));
+    }
+  }
+  if (resolved.notes.saved && !resolved.notes.reverse_given) {
+    for (std::string& warning : mirrored_warnings(header, header_line, resolved)) {
+      warnings.push_back(std::move(warning));
     }
   }
   return warnings;

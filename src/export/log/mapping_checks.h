@@ -3,7 +3,8 @@
 // column), the one-line account of the mapping, and the warnings a pilot
 // needs before trusting the overlay (axes sharing a column, a column of no
 // numbers or of one value, the Date or Time column, a saved mapping that
-// misses a radio log's sticks). Pure functions over the header, the
+// misses a radio log's sticks or mirrors one against the direction rule).
+// Pure functions over the header, the
 // mapping and the log's lines.
 #pragma once
 
@@ -16,6 +17,7 @@
 
 #include "export/core/options.h"
 #include "export/log/mapping_steps.h"
+#include "settings/default_mapping.h"
 #include "stick_log/header.h"
 #include "stick_log/line_store.h"
 #include "stick_log/record.h"
@@ -28,9 +30,9 @@ inline constexpr ValueScale kChannelRange{ValueScale::Kind::range, 988, 2012};
 inline constexpr ValueScale kStickRange{ValueScale::Kind::range, -1024, 1024};
 
 // Whether a column name is a channel output (CH, digits, "(us)") or one
-// of the sticks (Ail, Ele, Rud, Thr).
-bool is_channel_column(std::string_view name);
-bool is_stick_column(std::string_view name);
+// of the sticks (Ail, Ele, Rud, Thr), as the direction rule knows them.
+using settings::is_channel_column;
+using settings::is_stick_column;
 
 // A column's own scale: in a comma-separated log, kChannelRange for a
 // channel column and kStickRange for a stick column; the window's scale for
@@ -75,6 +77,16 @@ bool holds_number(std::string_view text);
 // Whether the first lines of a file could be a stick log: a header of
 // printable text (no control characters but tabs) and a printable line among
 // the first 16 of its `records`. An mp4 or random bytes are not.
+// The saved mapping's axes whose stick or channel column it reads against
+// the direction rule (settings::direction_reversed): one warning each,
+// saying how the knob moves and the --reverse (or --no-reverse) that draws
+// every knob where its stick is. The window's saved mapping is the pilot's,
+// so it is kept; mapping_warnings tells these unless the command line set
+// the flags.
+std::vector<std::string> mirrored_warnings(const HeaderColumns& header,
+                                           std::string_view header_line,
+                                           const ResolvedMapping& resolved);
+
 bool looks_like_stick_log(const LineStore& lines, std::size_t records);
 
 // Whether a file that reads at commas could be a radio's log: one with a

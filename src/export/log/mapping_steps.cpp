@@ -135,8 +135,17 @@ std::string column_hint(const HeaderColumns& header, std::string_view column) {
 // A column given on the command line: a name of the header, or else an
 // index as the selectors count them.
 std::int32_t find_column(const HeaderColumns& header, const std::string& column, Channel channel) {
+  // A comma log's names have no blanks around them (Split_header), so
+  // neither has the name that picks one.
+  std::string_view wanted = column;
+  if (header.separator == ',') {
+    const std::size_t first = wanted.find_first_not_of(" \t");
+    wanted = first == std::string_view::npos
+                 ? std::string_view()
+                 : wanted.substr(first, wanted.find_last_not_of(" \t") - first + 1);
+  }
   for (std::size_t i = 0; i < header.names.size(); ++i) {
-    if (header.names[i] == column) {
+    if (header.names[i] == wanted) {
       return static_cast<std::int32_t>(i);
     }
   }
@@ -176,6 +185,7 @@ ResolvedMapping resolve_mapping(const HeaderColumns& header, std::span<const Map
     for (std::size_t c = 0; c < kChannelCount; ++c) {
       resolved.notes.given[c] = resolved.notes.given[c] || notes.given[c];
     }
+    resolved.notes.reverse_given = resolved.notes.reverse_given || notes.reverse_given;
   }
   return resolved;
 }
@@ -192,16 +202,16 @@ MappingStep saved_mapping_step(settings::Registry& registry) {
   };
 }
 
-MappingStep default_channel_step(settings::Registry& registry) {
+MappingStep default_mapping_step(settings::Registry& registry) {
   return [&registry](const HeaderColumns& header, ChannelMapping& mapping) {
     MappingNotes notes;
-    const auto indices = settings::default_channel_mapping(header.names);
-    if (!indices || settings::mapping_saved(registry)) {
+    const auto defaults = settings::default_mapping(header.names);
+    if (!defaults || settings::mapping_saved(registry)) {
       return notes;
     }
-    mapping.selector_index = *indices;
-    mapping.reversed = settings::kDefaultChannelReversed;
-    notes.radio_default = indices;
+    mapping.selector_index = defaults->selector_index;
+    mapping.reversed = defaults->reversed;
+    notes.radio_default = defaults;
     return notes;
   };
 }
@@ -211,12 +221,21 @@ MappingStep override_step(MappingOverrides overrides) {
     MappingNotes notes;
     for (std::size_t c = 0; c < kChannelCount; ++c) {
       if (overrides.columns[c]) {
-        mapping.selector_index[c] = find_column(header, *overrides.columns[c], Channel(c));
+        const std::int32_t index = find_column(header, *overrides.columns[c], Channel(c));
+        mapping.selector_index[c] = index;
         notes.given[c] = true;
+        // A radio's column brings its direction: the flag the saved
+        // mapping had for another column would mirror the knob.
+        const auto rule =
+            settings::direction_reversed(Channel(c), header.names[static_cast<std::size_t>(index)]);
+        if (rule) {
+          mapping.reversed[c] = *rule;
+        }
       }
     }
     if (overrides.reversed) {
       mapping.reversed = *overrides.reversed;
+      notes.reverse_given = true;
     }
     return notes;
   };
@@ -227,18 +246,25 @@ std::optional<std::string> radio_default_note(const HeaderColumns& header,
   if (!resolved.notes.radio_default) {
     return std::nullopt;
   }
-  const std::array<std::int32_t, kChannelCount>& defaults = *resolved.notes.radio_default;
+  const settings::DefaultMapping& defaults = *resolved.notes.radio_default;
   std::string kept;
   for (std::size_t c = 0; c < kChannelCount; ++c) {
-    if (resolved.mapping.selector_index[c] == defaults[c]) {
+    if (resolved.mapping.selector_index[c] == defaults.selector_index[c]) {
       kept += (kept.empty() ? "" : ", ") + std::string(channel_name(Channel(c))) + " " +
-              header.names[static_cast<std::size_t>(defaults[c])];
+              header.names[static_cast<std::size_t>(defaults.selector_index[c])];
     }
   }
   if (kept.empty()) {
     return std::nullopt;
   }
-  return "no mapping saved: " + kept + ", the radio's default channel order";
+  if (defaults.kind == settings::DefaultKind::sticks) {
+    return "no mapping saved: " + kept + ", the radio's sticks";
+  }
+  // The channels are what the model made of the sticks: a mix or a
+  // reversed servo shows on them, and the knobs then follow the servos.
+  return "no mapping saved and no sticks Ail, Ele, Rud, Thr: " + kept +
+         ", the radio's default channel order; these are channel outputs after the model's "
+         "mixing and servo reversing, so a model may reverse them";
 }
 
 std::string_view channel_name(Channel channel) {

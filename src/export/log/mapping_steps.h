@@ -3,8 +3,8 @@
 // (nothing selected, no axis reversed), then each step changes what it
 // knows about and returns what it found to say. The steps now are the
 // mapping saved by the window, restored by its own rules, the radio's
-// default channels when nothing is saved, and the overrides of the command
-// line.
+// sticks (or else its default channels) when nothing is saved, and the
+// overrides of the command line.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "export/core/options.h"
+#include "settings/default_mapping.h"
 #include "settings/registry.h"
 #include "stick_log/header.h"
 #include "stick_log/record.h"
@@ -29,13 +30,15 @@ struct MappingNotes {
   // The store's messages for saved values that could not be read (they
   // count as absent), in the order they were read.
   std::vector<std::string> unreadable;
-  // The radio's default channels, when a step applied them.
-  std::optional<std::array<std::int32_t, kChannelCount>> radio_default;
+  // The radio's sticks or default channels, when a step applied them.
+  std::optional<settings::DefaultMapping> radio_default;
   // The window's saved mapping, when the store holds one: the selector
   // indices as it restored them.
   std::optional<std::array<std::int32_t, kChannelCount>> saved;
   // The axes whose column the command line gave.
   std::array<bool, kChannelCount> given{};
+  // Whether the command line set the reverse flags (--reverse, --no-reverse).
+  bool reverse_given = false;
 };
 
 using MappingStep =
@@ -63,17 +66,24 @@ ResolvedMapping resolve_mapping(const HeaderColumns& header, std::span<const Map
 // The window's saved mapping, restored as the Open command restores it.
 MappingStep saved_mapping_step(settings::Registry& registry);
 
-// When the settings store holds none of the saved mapping's values and the
-// header names CH1(us) to CH4(us), the radio's default channel order: roll
-// CH1, nick CH2, gas CH3, yaw CH4, roll reversed so that every knob moves
-// as its stick did (settings::kDefaultChannelReversed).
-MappingStep default_channel_step(settings::Registry& registry);
+// When the settings store holds none of the saved mapping's values,
+// settings::default_mapping: the sticks Ail, Ele, Rud, Thr when the header
+// names them, else the radio's default channel order (roll CH1, nick CH2,
+// gas CH3, yaw CH4), with the direction rule's reverse flags so that every
+// knob shows where its stick is.
+MappingStep default_mapping_step(settings::Registry& registry);
 
+// The columns and reverse flags of the command line. An axis given a
+// stick or channel column without --reverse or --no-reverse takes the
+// direction rule's flag (settings::direction_reversed); on any other
+// column it keeps the flag of the steps before.
 MappingStep override_step(MappingOverrides overrides);
 
-// "no mapping saved: roll CH1(us), nick CH2(us), ..., the radio's default
-// channel order", naming the axes that kept the radio's default channel
-// after every step; nothing when none did.
+// "no mapping saved: roll Ail, nick Ele, ..., the radio's sticks", or for
+// the channels "no mapping saved and no sticks in the header: roll CH1(us),
+// ..., the radio's default channel order" with what the channels are,
+// naming the axes that kept the default after every step; nothing when
+// none did.
 std::optional<std::string> radio_default_note(const HeaderColumns& header,
                                               const ResolvedMapping& resolved);
 

@@ -251,6 +251,17 @@ std::string value_text(Channel channel, double value, ValueText kind) {
   return std::string(channel_name(channel)) + text;
 }
 
+// A gimbal's numbers, the one across first. Each carries the sign of the
+// way its dot moved, right and up positive: the right gimbal draws a
+// growing roll leftwards (the window's sense), so its roll reads negative
+// there, and a pilot reading "+" knows the stick went right or up.
+std::string gimbal_text(const Gimbal& g, const StickSample& values, ValueText kind) {
+  // Adding 0 turns the -0 of a reversed 0 into +0, which prints "+0".
+  const double across = g.across_sign * value_of(values, g.across) + 0.0;
+  return value_text(g.across, across, kind) + "   " +
+         value_text(g.up, value_of(values, g.up), kind);
+}
+
 // A gimbal's numbers, where they stand and the extents of their ink.
 struct ValueLabel {
   std::string text;
@@ -263,8 +274,7 @@ struct ValueLabel {
 ValueLabel value_label(cairo_t* cr, const Gimbal& g, const StickSample& values,
                        const SticksLook& look) {
   ValueLabel label;
-  label.text = value_text(g.across, value_of(values, g.across), look.values) + "   " +
-               value_text(g.up, value_of(values, g.up), look.values);
+  label.text = gimbal_text(g, values, look.values);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, 15);
   cairo_text_extents(cr, label.text.c_str(), &label.extents);
@@ -670,6 +680,21 @@ RgbaFrame render_look(const Bitmap& picture, const Look& look, int width, const 
   RgbaFrame frame;
   LookRenderer(picture, look, width).render(values, trail, frame, alpha);
   return frame;
+}
+
+std::array<std::string, 2> value_texts(const StickSample& values, Layout layout, ValueText kind) {
+  const std::array<Gimbal, 2> g = gimbals(layout);
+  return {gimbal_text(g[0], values, kind), gimbal_text(g[1], values, kind)};
+}
+
+std::array<DotOffset, 2> dot_offsets(const StickSample& values, Layout layout) {
+  std::array<DotOffset, 2> offsets;
+  const std::array<Gimbal, 2> g = gimbals(layout);
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    const Vec at = stick_point(g[i], values);
+    offsets[i] = {at.x - g[i].home.x, g[i].home.y - at.y};
+  }
+  return offsets;
 }
 
 }  // namespace davrinex::exporter

@@ -8,7 +8,9 @@
 // look, which keep the stick view's own pixels, are overlay.h's.
 #pragma once
 
+#include <array>
 #include <span>
+#include <string>
 
 #include "export/core/options.h"
 #include "export/look/look.h"
@@ -68,5 +70,19 @@ class LookRenderer {
 // frames: for callers that draw few frames (compositing over a video).
 RgbaFrame render_look(const Bitmap& picture, const Look& look, int width, const StickSample& values,
                       std::span<const TrailPoint> trail, Alpha alpha = Alpha::straight);
+
+// The numbers the sticks style writes under the left and the right gimbal
+// with ValueText `kind` (none counts as mapped): "yaw +12   gas -40" and
+// "roll -30   nick +5". Each number has the sign of the way its dot moved
+// from the centre, right and up positive, on both gimbals.
+std::array<std::string, 2> value_texts(const StickSample& values, Layout layout, ValueText kind);
+
+// Where the dots of the left and the right gimbal stand from their centres
+// in view pixels, right and up positive.
+struct DotOffset {
+  double right = 0;
+  double up = 0;
+};
+std::array<DotOffset, 2> dot_offsets(const StickSample& values, Layout layout);
 
 }  // namespace davrinex::exporter

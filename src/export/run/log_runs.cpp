@@ -15,7 +15,7 @@ std::vector<MappingStep> mapping_steps(settings::Registry& registry,
                                        const MappingOverrides& overrides) {
   return {
       saved_mapping_step(registry),
-      default_channel_step(registry),
+      default_mapping_step(registry),
       override_step(overrides),
   };
 }

@@ -533,8 +533,11 @@ TEST_F(CommandLineTest, TimingLogShowsEachRecordAtItsOwnTimeStamp) {
   for (const std::string period : {"100", "auto"}) {
     const Outcome r = run("radio.csv -o - --fps 20 --timing log --period " + period);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("radio.csv: no mapping saved: roll CH1(us), nick CH2(us), yaw "
-                                 "CH4(us), gas CH3(us), the radio's default channel order\n"));
+    EXPECT_THAT(r.err, HasSubstr("radio.csv: no mapping saved and no sticks Ail, Ele, Rud, Thr: "
+                                 "roll CH1(us), nick CH2(us), yaw CH4(us), gas CH3(us), the "
+                                 "radio's default channel order; these are channel outputs after "
+                                 "the model's mixing and servo reversing, so a model may reverse "
+                                 "them\n"));
     EXPECT_THAT(r.err, HasSubstr(period == "auto"
                                      ? "radio.csv: period 100 ms, the median step"
                                      : "radio.csv: records at the times of the Time column (6 of "
@@ -570,8 +573,9 @@ TEST_F(CommandLineTest, PrintMappingShowsTheRadiosDefaultChannels) {
             "nick  2 \"CH2(us)\", range 988:2012\n"
             "yaw   4 \"CH4(us)\", range 988:2012\n"
             "gas   3 \"CH3(us)\", range 988:2012\n"
-            "(no mapping saved: roll CH1(us), nick CH2(us), yaw CH4(us), gas CH3(us), the "
-            "radio's default channel order)\n");
+            "(no mapping saved and no sticks Ail, Ele, Rud, Thr: roll CH1(us), nick CH2(us), yaw "
+            "CH4(us), gas CH3(us), the radio's default channel order; these are channel outputs "
+            "after the model's mixing and servo reversing, so a model may reverse them)\n");
   r = run("radio.csv --print-mapping --yaw Time --reverse gas");
   EXPECT_EQ(r.out,
             "radio.csv\n"
@@ -579,8 +583,9 @@ TEST_F(CommandLineTest, PrintMappingShowsTheRadiosDefaultChannels) {
             "nick  2 \"CH2(us)\", range 988:2012\n"
             "yaw   0 \"Time\"\n"
             "gas   3 \"CH3(us)\", reversed, range 988:2012\n"
-            "(no mapping saved: roll CH1(us), nick CH2(us), gas CH3(us), the radio's default "
-            "channel order)\n");
+            "(no mapping saved and no sticks Ail, Ele, Rud, Thr: roll CH1(us), nick CH2(us), gas "
+            "CH3(us), the radio's default channel order; these are channel outputs after the "
+            "model's mixing and servo reversing, so a model may reverse them)\n");
   write_text(dir_ / "config" / "davrinex" / "registry.reg",
              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orv\\Davrinex]\r\n"
              "\"roll_pos\"=dword:00000004\r\n");
@@ -688,7 +693,8 @@ TEST_F(CommandLineTest, TheMappingIsToldAndWhatLooksWrongIsWarnedOf) {
 
 // A mapping saved by the window wins on a radio log too, but an axis it
 // puts on no stick or channel column is named with the option that maps
-// the radio's channel instead.
+// the radio's stick instead. A stick or channel column given by option
+// takes the direction rule's flag: roll on Ail is reversed.
 TEST_F(CommandLineTest, ASavedMappingThatMissesTheRadiosSticksIsWarnedOf) {
   const std::string radio = std::string(DAVRINEX_EXAMPLES_DIR) + "/flight-radio.csv";
   write_text(dir_ / "config" / "davrinex" / "registry.reg", kShortMapping);
@@ -698,12 +704,11 @@ TEST_F(CommandLineTest, ASavedMappingThatMissesTheRadiosSticksIsWarnedOf) {
   EXPECT_THAT(r.err,
               HasSubstr("flight-radio.csv: warning: the mapping saved by the window puts roll on "
                         "\"Time\", nick on \"1RSS(dB)\", yaw on \"2RSS(dB)\", gas on \"RQly(%)\", "
-                        "no stick or channel column of this radio log; give --roll \"CH1(us)\" "
-                        "--nick \"CH2(us)\" --yaw \"CH4(us)\" --gas \"CH3(us)\" for the radio's "
-                        "default channels.\n"));
+                        "no stick or channel column of this radio log; give --roll \"Ail\" "
+                        "--nick \"Ele\" --yaw \"Rud\" --gas \"Thr\" for the radio's sticks.\n"));
   r = run(quoted_word(radio) + " --print-mapping --roll Ail --nick 'CH2(us)' --yaw Rud --gas Thr");
   EXPECT_THAT(r.err, ::testing::Not(HasSubstr("warning")));
-  EXPECT_THAT(r.out, HasSubstr("roll  17 \"Ail\", range -1024:1024\n"));
+  EXPECT_THAT(r.out, HasSubstr("roll  17 \"Ail\", reversed, range -1024:1024\n"));
 }
 
 // --range sets the values at the ends of travel for every axis; beyond

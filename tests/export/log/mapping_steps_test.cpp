@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/memory_registry.h"
+#include "export/log/mapping_checks.h"
 #include "settings/mapping.h"
 
 namespace davrinex::exporter {
@@ -149,6 +150,20 @@ TEST(DefaultChannels, ApplyOnlyWithoutASavedMappingAndYieldToOverrides) {
        {false, false, false, true},
        false},
       {"an override", {}, radio, "Rud", {2, 3, 1, 4}, {true, false, false, false}, true},
+      {"sticks before channels",
+       {},
+       "Date,Time,Rud,Ele,Thr,Ail,CH1(us),CH2(us),CH3(us),CH4(us)",
+       {},
+       {4, 2, 1, 3},
+       {true, false, false, false},
+       true},
+      {"sticks with blanks in a comma log",
+       {},
+       "Date,Time, Rud , Ele , Thr , Ail ",
+       {},
+       {4, 2, 1, 3},
+       {true, false, false, false},
+       true},
   };
   for (const Case& c : cases) {
     MemoryRegistry registry;
@@ -159,7 +174,7 @@ TEST(DefaultChannels, ApplyOnlyWithoutASavedMappingAndYieldToOverrides) {
     overrides.columns[static_cast<std::size_t>(Channel::yaw)] = c.yaw_override;
     const MappingStep steps[] = {
         saved_mapping_step(registry),
-        default_channel_step(registry),
+        default_mapping_step(registry),
         override_step(overrides),
     };
     const ResolvedMapping resolved = resolve_mapping(Split_header(c.header), steps);
@@ -169,12 +184,19 @@ TEST(DefaultChannels, ApplyOnlyWithoutASavedMappingAndYieldToOverrides) {
   }
 }
 
-// The note on the radio's channels names the axes that kept them after
-// every step, and is left out when none did; each log gets its own.
+// The note on the radio's sticks or channels names the axes that kept them
+// after every step, and is left out when none did; each log gets its own.
+// The channels' note says what channels are.
 TEST(DefaultChannels, TheNoteNamesTheAxesThatKeptThem) {
+  const std::string channels =
+      "; these are channel outputs after the model's mixing and servo reversing, so a model may "
+      "reverse them";
   const std::string all =
-      "no mapping saved: roll CH1(us), nick CH2(us), yaw CH4(us), gas CH3(us), the radio's "
-      "default channel order";
+      "no mapping saved and no sticks Ail, Ele, Rud, Thr: roll CH1(us), nick CH2(us), yaw "
+      "CH4(us), gas CH3(us), the radio's default channel order" +
+      channels;
+  const std::string sticks =
+      "no mapping saved: roll Ail, nick Ele, yaw Rud, gas Thr, the radio's sticks";
   struct Case {
     const char* name;
     std::string header;
@@ -186,8 +208,14 @@ TEST(DefaultChannels, TheNoteNamesTheAxesThatKeptThem) {
       {"yaw overridden",
        "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)",
        {std::nullopt, std::nullopt, std::string("Time"), std::nullopt},
-       "no mapping saved: roll CH1(us), nick CH2(us), gas CH3(us), the radio's default channel "
-       "order"},
+       "no mapping saved and no sticks Ail, Ele, Rud, Thr: roll CH1(us), nick CH2(us), gas "
+       "CH3(us), the radio's default channel order" +
+           channels},
+      {"sticks", "Date,Time,Rud,Ele,Thr,Ail,CH1(us),CH2(us),CH3(us),CH4(us)", {}, sticks},
+      {"sticks but roll overridden",
+       "Date,Time,Rud,Ele,Thr,Ail,CH1(us),CH2(us),CH3(us),CH4(us)",
+       {std::string("CH1(us)"), std::nullopt, std::nullopt, std::nullopt},
+       "no mapping saved: nick Ele, yaw Rud, gas Thr, the radio's sticks"},
       {"every axis overridden",
        "Date,Time,CH1(us),CH2(us),CH3(us),CH4(us)",
        {std::string("0"), std::string("0"), std::string("0"), std::string("0")},
@@ -201,11 +229,145 @@ TEST(DefaultChannels, TheNoteNamesTheAxesThatKeptThem) {
     overrides.columns = c.columns;
     const MappingStep steps[] = {
         saved_mapping_step(registry),
-        default_channel_step(registry),
+        default_mapping_step(registry),
         override_step(overrides),
     };
     const HeaderColumns header = Split_header(c.header);
     EXPECT_EQ(radio_default_note(header, resolve_mapping(header, steps)), c.note) << c.name;
+  }
+}
+
+// A stick or channel column given by option, without --reverse or
+// --no-reverse, takes the direction rule's flag for its axis (roll
+// reversed, the others not), whatever the saved mapping had; any other
+// column keeps the saved flag; --reverse and --no-reverse win over all.
+TEST(Overrides, AGivenStickOrChannelColumnTakesTheDirectionRule) {
+  const std::string radio = "Date,Time,Rud,Ele,Thr,Ail,CH1(us),CH2(us),Roll(rad)";
+  struct Case {
+    const char* name;
+    std::array<const char*, 4> columns;  // nullptr: not given
+    std::optional<std::array<bool, 4>> reversed;
+    std::array<bool, 4> expected;
+  };
+  const Case cases[] = {
+      {"sticks by name", {"Ail", "Ele", "Rud", "Thr"}, std::nullopt, {true, false, false, false}},
+      {"channels",
+       {"CH1(us)", "CH2(us)", nullptr, nullptr},
+       std::nullopt,
+       {true, false, true, true}},
+      {"by index", {"4", "2", nullptr, nullptr}, std::nullopt, {true, false, true, true}},
+      {"a blank around the name",
+       {" Ail", "Ele ", nullptr, nullptr},
+       std::nullopt,
+       {true, false, true, true}},
+      {"a column the rule does not know keeps the saved flag",
+       {"Roll(rad)", "Time", nullptr, nullptr},
+       std::nullopt,
+       {false, true, true, true}},
+      {"--no-reverse wins",
+       {"Ail", "Ele", nullptr, nullptr},
+       std::array<bool, 4>{},
+       {false, false, false, false}},
+      {"--reverse nick wins",
+       {"Ail", "Ele", nullptr, nullptr},
+       std::array<bool, 4>{false, true, false, false},
+       {false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    MemoryRegistry registry;
+    // Saved against the rule on every axis: roll not reversed, the others
+    // reversed.
+    registry.set_dword(kKey, "nick_rev", 1);
+    registry.set_dword(kKey, "yaw_rev", 1);
+    registry.set_dword(kKey, "gas_rev", 1);
+    MappingOverrides overrides;
+    for (std::size_t a = 0; a < 4; ++a) {
+      if (c.columns[a] != nullptr) {
+        overrides.columns[a] = c.columns[a];
+      }
+    }
+    overrides.reversed = c.reversed;
+    EXPECT_EQ(resolve(registry, radio, overrides).reversed, c.expected) << c.name;
+  }
+}
+
+// A saved mapping that reads a stick or channel column against the rule is
+// kept, and each such axis is warned of with the --reverse that draws every
+// knob where its stick is; given flags, other columns and a mapping that
+// follows the rule say nothing.
+TEST(SavedMapping, AnAxisMirroredOnARadioColumnIsWarnedOf) {
+  const std::string radio = "Date,Time,Rud,Ele,Thr,Ail,CH1(us),Roll(rad)";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::int32_t>> saved;
+    std::optional<std::array<bool, 4>> reversed;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<std::pair<std::string, std::int32_t>> sticks = {
+      {"roll_pos", 4}, {"nick_pos", 2}, {"yaw_pos", 1}, {"gas_pos", 3}};
+  auto with = [&](std::vector<std::pair<std::string, std::int32_t>> more) {
+    auto all = sticks;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"roll mirrored",
+       with({{"roll_rev", 0}}),
+       std::nullopt,
+       {"roll reads \"Ail\" mirrored, as the window's saved mapping has it: right aileron moves "
+        "the roll knob left; --reverse roll draws every knob where its stick is"}},
+      {"as the rule has it", with({{"roll_rev", 1}}), std::nullopt, {}},
+      {"nick and gas mirrored too",
+       with({{"nick_rev", 1}, {"gas_rev", 1}}),
+       std::nullopt,
+       {"roll reads \"Ail\" mirrored, as the window's saved mapping has it: right aileron moves "
+        "the roll knob left; --reverse roll draws every knob where its stick is",
+        "nick reads \"Ele\" mirrored, as the window's saved mapping has it: the elevator stick "
+        "pushed up moves the nick knob down; --reverse roll draws every knob where its stick is",
+        "gas reads \"Thr\" mirrored, as the window's saved mapping has it: throttle up moves the "
+        "gas knob down; --reverse roll draws every knob where its stick is"}},
+      {"a channel, and a column the rule does not know keeps its flag",
+       {{"roll_pos", 5}, {"nick_pos", 6}, {"yaw_pos", 1}, {"gas_pos", 3}, {"nick_rev", 1}},
+       std::nullopt,
+       {"roll reads \"CH1(us)\" mirrored, as the window's saved mapping has it: right aileron "
+        "moves the roll knob left; --reverse roll,nick draws every knob where its stick is"}},
+      {"another stick",
+       {{"roll_pos", 1},
+        {"nick_pos", 2},
+        {"yaw_pos", 4},
+        {"gas_pos", 3},
+        {"roll_rev", 1},
+        {"yaw_rev", 1}},
+       std::nullopt,
+       {"yaw reads \"Ail\" mirrored, as the window's saved mapping has it: a growing \"Ail\" "
+        "moves the yaw knob left; --reverse roll draws every knob where its stick is"}},
+      {"only roll off the rule, reversed elsewhere",
+       {{"roll_pos", 4}, {"nick_pos", 6}, {"yaw_pos", 1}, {"gas_pos", 3}, {"roll_rev", 0}},
+       std::nullopt,
+       {"roll reads \"Ail\" mirrored, as the window's saved mapping has it: right aileron moves "
+        "the roll knob left; --reverse roll draws every knob where its stick is"}},
+      {"flags given", with({{"roll_rev", 0}}), std::array<bool, 4>{}, {}},
+  };
+  for (const Case& c : cases) {
+    MemoryRegistry registry;
+    for (const auto& [name, value] : c.saved) {
+      registry.set_dword(kKey, name, value);
+    }
+    MappingOverrides overrides;
+    overrides.reversed = c.reversed;
+    const MappingStep steps[] = {saved_mapping_step(registry), default_mapping_step(registry),
+                                 override_step(overrides)};
+    const HeaderColumns header = Split_header(radio);
+    const ResolvedMapping resolved = resolve_mapping(header, steps);
+    const std::vector<std::string> all =
+        mapping_warnings(header, radio, resolved, std::array<ColumnFacts, 4>{});
+    std::vector<std::string> mirrored;
+    for (const std::string& warning : all) {
+      if (warning.find(" mirrored") != std::string::npos) {
+        mirrored.push_back(warning);
+      }
+    }
+    EXPECT_EQ(mirrored, c.warnings) << c.name;
   }
 }
 

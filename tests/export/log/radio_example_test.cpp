@@ -55,7 +55,7 @@ std::vector<StickPositions> planned_records(const MappingOverrides& overrides) {
   testing::MemoryRegistry registry;  // nothing saved
   Options options;
   options.inputs = {kExample};
-  const MappingStep steps[] = {saved_mapping_step(registry), default_channel_step(registry),
+  const MappingStep steps[] = {saved_mapping_step(registry), default_mapping_step(registry),
                                override_step(overrides)};
   const auto store = std::make_unique<LineStore>();
   const LogPlan plan = plan_log(kExample, options, steps, *store);
@@ -104,13 +104,21 @@ void expect_knobs_follow_the_sticks(const std::vector<StickPositions>& records,
   }
 }
 
-// The radio's default channels: CH1 to CH4 at their 988..2012 us.
-TEST(RadioExample, TheDefaultChannelsMoveEachKnobAsItsStickMoved) {
-  expect_knobs_follow_the_sticks(planned_records({}), "CH1(us) to CH4(us)");
+// The default of a log with sticks: Ail, Ele, Rud, Thr at their
+// -1024..1024, roll reversed by the direction rule.
+TEST(RadioExample, TheDefaultSticksMoveEachKnobAsItsStickMoved) {
+  expect_knobs_follow_the_sticks(planned_records({}), "the default");
 }
 
-// The stick columns themselves, at their -1024..1024, roll reversed as
-// the default channels have it.
+// The channels CH1 to CH4 at their 988..2012 us, given without --reverse:
+// the direction rule reverses roll on them too.
+TEST(RadioExample, GivenChannelsTakeTheDirectionRule) {
+  MappingOverrides overrides;
+  overrides.columns = {"CH1(us)", "CH2(us)", "CH4(us)", "CH3(us)"};
+  expect_knobs_follow_the_sticks(planned_records(overrides), "CH1(us) to CH4(us)");
+}
+
+// The stick columns with the reverse flags given as the rule has them.
 TEST(RadioExample, TheStickColumnsTakeTheirOwnRange) {
   MappingOverrides overrides;
   overrides.columns = {"Ail", "Ele", "Rud", "Thr"};

@@ -155,6 +155,60 @@ TEST(Looks, TheLayoutsPutTheAxesOnTheirGimbals) {
   }
 }
 
+// The numbers under the gimbals have the signs of the ways their dots
+// moved, right and up positive: a growing roll, drawn leftwards as the
+// window draws it, reads negative (the numbers once printed the roll
+// value itself, whose sign was the dot's opposite). The dots go where the
+// window's knobs go.
+TEST(StickLabels, EachNumberHasTheSignOfTheWayItsDotMoved) {
+  using Texts = std::array<std::string, 2>;
+  EXPECT_EQ(value_texts({55, -22, 11, 110}, Layout::mode2, ValueText::mapped),
+            (Texts{"yaw +11   gas +110", "roll -55   nick -22"}));
+  EXPECT_EQ(value_texts({55, -22, 11, 110}, Layout::mode2, ValueText::percent),
+            (Texts{"yaw +10%   gas +100%", "roll -50%   nick -20%"}));
+  EXPECT_EQ(value_texts({-55, 22, -11, -110}, Layout::mode1, ValueText::mapped),
+            (Texts{"yaw -11   nick +22", "roll +55   gas -110"}));
+  // A roll at the centre reads +0, as every other axis there does.
+  EXPECT_EQ(value_texts({0, 0, 0, 0}, Layout::mode2, ValueText::mapped),
+            (Texts{"yaw +0   gas +0", "roll +0   nick +0"}));
+
+  // The number after a name, e.g. -55 in "roll -55".
+  const auto number = [](const std::string& text, std::size_t part) {
+    const std::size_t gap = text.find("   ");
+    const std::string piece = part == 0 ? text.substr(0, gap) : text.substr(gap + 3);
+    return std::strtod(piece.c_str() + piece.find(' ') + 1, nullptr);
+  };
+  const auto sign = [](double v) { return (v > 0) - (v < 0); };
+  const StickSample samples[] = {{80, 0, 0, 0},     {-80, 0, 0, 0},   {0, 60, 0, 0}, {0, -60, 0, 0},
+                                 {0, 0, 40, 0},     {0, 0, -40, 0},   {0, 0, 0, 30}, {0, 0, 0, -30},
+                                 {17, -9, 101, -3}, {-100, 4, -7, 66}};
+  for (const Layout layout : {Layout::mode2, Layout::mode1}) {
+    for (const ValueText kind : {ValueText::mapped, ValueText::percent}) {
+      for (const StickSample& values : samples) {
+        const Texts texts = value_texts(values, layout, kind);
+        const std::array<DotOffset, 2> dots = dot_offsets(values, layout);
+        const std::string name = texts[0] + " | " + texts[1];
+        for (std::size_t g = 0; g < 2; ++g) {
+          EXPECT_EQ(sign(number(texts[g], 0)), sign(dots[g].right)) << name;
+          EXPECT_EQ(sign(number(texts[g], 1)), sign(dots[g].up)) << name;
+        }
+        if (layout != Layout::mode2) {
+          continue;  // the window knows one layout
+        }
+        std::array<std::int32_t, 4> whole{};
+        for (std::size_t c = 0; c < 4; ++c) {
+          whole[c] = static_cast<std::int32_t>(values[c]);
+        }
+        const KnobCentres knobs = knob_centres(whole);
+        EXPECT_EQ(sign(dots[0].right), sign(knobs.left.x - kLeftStickHome.x)) << name;
+        EXPECT_EQ(sign(dots[0].up), sign(kLeftStickHome.y - knobs.left.y)) << name;
+        EXPECT_EQ(sign(dots[1].right), sign(knobs.right.x - kRightStickHome.x)) << name;
+        EXPECT_EQ(sign(dots[1].up), sign(kRightStickHome.y - knobs.right.y)) << name;
+      }
+    }
+  }
+}
+
 // The centre of the pixels of a colour, weighted by their alpha.
 std::pair<double, double> centroid(const RgbaFrame& frame, int left, int right, Rgb colour) {
   double sx = 0;
