@@ -15,8 +15,8 @@
 #include "presentation/bmp.h"
 #include "presentation/stick_view.h"
 #include "presentation/time_text.h"
+#include "settings/default_mapping.h"
 #include "settings/mapping.h"
-#include "settings/stick_defaults.h"
 #include "stick_log/header.h"
 #include "stick_log/load_log.h"
 #include "stick_log/log_store.h"
@@ -376,7 +376,7 @@ void TForm1::Open_log(const std::optional<std::string>& FileName) {
 }
 
 void TForm1::Apply_stick_defaults(const std::vector<std::string>& names) {
-  const std::optional<settings::StickDefaults> defaults = settings::stick_defaults(names);
+  const std::optional<settings::DefaultMapping> defaults = settings::default_mapping(names);
   if (!defaults) {
     return;
   }

@@ -38,6 +38,12 @@ inline constexpr std::array<std::string_view, kChannelCount> kDefaultChannelName
 // values: so roll alone is reversed.
 inline constexpr std::array<bool, kChannelCount> kDirectionReversed = {true, false, false, false};
 
+// The sticks' ends of travel as the radios log them. The window's own
+// scale reads values above 900 as microseconds, so the window shows a
+// stick column at this range instead.
+inline constexpr std::int32_t kStickTravelLow = -1024;
+inline constexpr std::int32_t kStickTravelHigh = 1024;
+
 // The old name of the rule's flags, as they apply to the default channels.
 inline constexpr std::array<bool, kChannelCount> kDefaultChannelReversed = kDirectionReversed;
 

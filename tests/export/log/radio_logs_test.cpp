@@ -96,7 +96,7 @@ TEST(RadioLogs, EachRecordIsPlacedAtItsOwnTimeByDefault) {
     testing::MemoryRegistry registry;  // nothing saved
     Options options;
     options.inputs = {file.string()};
-    const MappingStep steps[] = {saved_mapping_step(registry), default_channel_step(registry),
+    const MappingStep steps[] = {saved_mapping_step(registry), default_mapping_step(registry),
                                  override_step({})};
     const auto store = std::make_unique<LineStore>();
     const LogPlan plan = plan_log(file.string(), options, steps, *store);
