@@ -189,7 +189,7 @@ void plan_into(LogPlan& plan, const std::string& input, const Options& options,
   const auto facts = column_facts(store, log.records, resolved.mapping, log.header.separator);
   if (!looks_like_radio_log(log.header, time_field(store[0]).has_value(), facts)) {
     throw InputError(
-        "This does not look like a stick log: a comma-separated file with no Time column, no "
+        "This does not look like a stick log: no Time column, no "
         "stick (Ail, Ele, Rud, Thr) or channel (CH1(us)...) column and no numbers in the columns "
         "mapped");
   }

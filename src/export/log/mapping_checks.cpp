@@ -324,7 +324,10 @@ bool looks_like_stick_log(const LineStore& lines, std::size_t records) {
 
 bool looks_like_radio_log(const HeaderColumns& header, bool time_column,
                           const std::array<ColumnFacts, kChannelCount>& facts) {
-  if (header.separator != ',' || time_column) {
+  // A semicolon log of columns is the window's, which shows whatever it
+  // holds; a header of one field alone (a comment line before another
+  // device's table) names no column of a log either way.
+  if (time_column || (header.separator != ',' && header.separators > 0)) {
     return true;
   }
   const bool radio_column = std::any_of(

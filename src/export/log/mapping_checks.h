@@ -89,10 +89,11 @@ std::vector<std::string> mirrored_warnings(const HeaderColumns& header,
 
 bool looks_like_stick_log(const LineStore& lines, std::size_t records);
 
-// Whether a file that reads at commas could be a radio's log: one with a
-// Time column, a stick or channel column, or a number in a column mapped.
-// A data export of another device, or a table of text, has none of them.
-// Semicolon logs are the window's, which shows whatever they hold: always.
+// Whether a file that reads at commas, or whose header is one field alone,
+// could be a stick log: one with a Time column, a stick or channel column,
+// or a number in a column mapped. A data export of another device (its
+// comment lines first), or a table of text, has none of them. Semicolon
+// logs of columns are the window's, which shows whatever they hold: always.
 bool looks_like_radio_log(const HeaderColumns& header, bool time_column,
                           const std::array<ColumnFacts, kChannelCount>& facts);
 

@@ -772,15 +772,19 @@ TEST_F(CommandLineTest, ACommaFileWithNothingOfAStickLogIsRefused) {
   write_text(dir_ / "esc.csv",
              "# ESC telemetry export, firmware v16.7\n# motor, pole pairs\n"
              "state,mode,fault\nidle,normal,none\narmed,normal,none\n");
+  // Its comment lines hold no comma: the header is one field alone.
+  write_text(dir_ / "esc-comments.csv",
+             "# ESC telemetry export\n# firmware 1.2\nTime,RPM,Voltage\n0.0,1000,16.2\n"
+             "0.1,1200,16.1\n");
   write_text(dir_ / "table.csv", "Name,Colour,Shape\nalpha,red,round\nbeta,blue,square\n");
   write_text(dir_ / "table-semicolon.csv",
              "Name;Colour;Shape\nalpha;red;round\nbeta;blue;square\n");
   write_text(dir_ / "numbers.csv", "N,A,B,C,D\n1,2,3,4,5\n6,7,8,9,10\n");
   const std::string refused =
-      ": This does not look like a stick log: a comma-separated file with no Time column, no "
+      ": This does not look like a stick log: no Time column, no "
       "stick (Ail, Ele, Rud, Thr) or channel (CH1(us)...) column and no numbers in the columns "
       "mapped.\n";
-  for (const std::string name : {"esc.csv", "table.csv"}) {
+  for (const std::string name : {"esc.csv", "esc-comments.csv", "table.csv"}) {
     const Outcome r = run(name + " -o - -q --fps 10");
     EXPECT_EQ(r.status, 2) << name;
     EXPECT_THAT(r.err, HasSubstr("davrinex-export: " + name + refused)) << name;
