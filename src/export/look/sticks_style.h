@@ -5,7 +5,7 @@
 // the window's three-circle knobs, `sticks` a gimbal frame per stick with
 // its travel limits, centre cross, the stick's dot, its fading trail and,
 // when asked, its numbers under it. The whole-scale frames of the window
-// look, which keep the stick view's own pixels, are overlay.h's.
+// look, which keep the stick view's own pixels, are window_look.h's.
 #pragma once
 
 #include <array>

@@ -1,7 +1,7 @@
 // The outputs of a log's frames: raw frames on standard output, a PNG
 // sequence or a video. Each draws the job's frames on worker threads and
 // writes them in frame order (pipeline.h); no output stands half-written
-// under its final name (file_output.h).
+// under its final name (core/output_file.h).
 #pragma once
 
 #include <atomic>
