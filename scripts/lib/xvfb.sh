@@ -7,10 +7,12 @@
 #
 # Finding a free number and starting the server on it is one step under a
 # lock that every caller on the machine takes, so that runs at once never
-# pick the same number. The numbers stay apart from the low ones that
-# servers choosing their own (Xvfb -displayfd, as the window-manager tests
-# start theirs) take: a server probing a number in use may unlink that
-# server's socket.
+# pick the same number. Every test display is started here (each caller
+# from its own first number: the Windows tests from 80, the Win32 binding's
+# end-to-end test from 90, the screenshots from 99, the Qt end-to-end test
+# from 110, the window-manager tests from 130), none by a server choosing
+# its own number (Xvfb -displayfd), which probes the numbers in use and may
+# unlink another server's socket.
 start_xvfb() {
   local display=$1 screen=$2 log=${3:-/dev/null} lock _
   exec {lock}>"${TMPDIR:-/tmp}/davrinex-xvfb.lock"

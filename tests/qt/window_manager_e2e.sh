@@ -63,13 +63,14 @@ trap cleanup EXIT
 wait_step=0.1
 . "$(dirname "$0")/../../scripts/lib/wait_for.sh"
 
-# A display of our own: Xvfb takes the first free number itself and says
-# which, so that tests running at once never share one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=("$!")
-display_named() { [ -s "$work/display" ]; }
-wait_for 30 display_named || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# A display of our own, its number found and its server started under the
+# machine-wide lock that every test display takes, so that the tests
+# running at once never share one nor probe one another's; the server
+# answers before the window manager is started on it.
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+start_xvfb 130 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start"
+pids+=("$XVFB_PID")
+echo "${DISPLAY#:}" >"$work/display"
 # The window manager's and the program's files stay in here, whatever the
 # caller set.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
