@@ -304,7 +304,7 @@ TEST_F(SyncProgram, FollowsTheDriftOfAVideoDatedByItsSubtitles) {
   EXPECT_THAT(sync.out, HasSubstr("DJI_0001.MP4  2026-05-01T08:15:00.050Z to "
                                   "2026-05-01T08:15:16.130Z  flight.csv"));
   EXPECT_THAT(sync.out, HasSubstr("  0.050 s  subtitles DJI_0001.SRT (160 dated entries, drift "
-                                  "+0.500 %); Date and Time, +02:00\n"));
+                                  "+0.500 % (standard error 5 ppm)); Date and Time, +02:00\n"));
 
   const Outcome r =
       run(std::string("flight.csv --onto DJI_0001.MP4 -o out.mp4 --log-tz +02:00 "
@@ -356,13 +356,25 @@ TEST_F(SyncProgram, TrustsSubtitlesOnlyWhenTheirClockIsSteadyAndNearTheVideos) {
   recipe.time_base = {1, 10};
   recipe.frames = 10;
   recipe.creation_time = "2026-05-01T08:15:01.000000Z";
-  for (const char* name : {"fast", "jumpy", "undated", "dated"}) {
+  for (const char* name : {"fast", "short", "jumpy", "joined", "undated", "dated"}) {
     video(std::string(name) + ".mp4", recipe);
   }
-  write("fast.srt", drone_subtitles(10, 10, kTenFifteen, 1.08));
+  recipe.creation_time.clear();
+  video("joined_undated.mp4", recipe);
+  // A drift is taken from 10 s of entries on: 12 s of them 8 % fast are
+  // refused, 1 s of them 8 % fast gives rate 1.
+  write("fast.srt", drone_subtitles(10, 120, kTenFifteen, 1.08));
+  write("short.srt", drone_subtitles(10, 10, kTenFifteen, 1.08));
+  // One entry 1.5 s off: no jump, but off the steady clock.
   std::string jumpy = drone_subtitles(10, 10, kTenFifteen, 1.0);
-  jumpy.replace(jumpy.find("10:15:00.500"), 12, "10:15:03.500");
+  jumpy.replace(jumpy.find("10:15:00.500"), 12, "10:15:02.000");
   write("jumpy.srt", jumpy);
+  // Clips joined: the clock jumps 40 s back after the fifth entry.
+  std::string joined = drone_subtitles(10, 5, kTenFifteen + 60'000, 1.0) +
+                       drone_subtitles(10, 10, kTenFifteen + 20'000, 1.0)
+                           .substr(drone_subtitles(10, 5, kTenFifteen, 1.0).size());
+  write("joined.srt", joined);
+  write("joined_undated.srt", joined);
   write("undated.srt", drone_subtitles(10, 10, kTenFifteen, 1.0, 9));
   write("dated.srt", drone_subtitles(10, 10, kTenFifteen + 200, 1.0));
 
@@ -376,7 +388,20 @@ TEST_F(SyncProgram, TrustsSubtitlesOnlyWhenTheirClockIsSteadyAndNearTheVideos) {
        2,
        {"davrinex-export: fast.mp4: the subtitles fast.srt run at a drift of +8.000 % against "
         "the video (more than 5 %): check the file, or give the offset with --offset"}},
-      {"jumpy.mp4", 2, {"the subtitles jumpy.srt date an entry 2.691 s off the steady clock"}},
+      {"short.mp4", 0, {"flight.csv: onto short.mp4 at offset 0.036 s by the clocks"}},
+      {"jumpy.mp4", 2, {"the subtitles jumpy.srt date an entry 1.350 s off the steady clock"}},
+      // An edited video: its creation time stands in for the subtitles.
+      {"joined.mp4",
+       0,
+       {"joined.mp4: warning: the subtitles joined.srt jump in time between entries 1 time (by "
+        "as much as -40.000 s): an edited video, joined from clips?: left aside, the video is "
+        "timed by its creation time.",
+        "flight.csv: onto joined.mp4 at offset 1.000 s by the clocks"}},
+      {"joined_undated.mp4",
+       2,
+       {"davrinex-export: joined_undated.mp4: the subtitles joined_undated.srt jump in time "
+        "between entries 1 time (by as much as -40.000 s): an edited video, joined from clips?: "
+        "give the offset with --offset"}},
       {"undated.mp4",
        0,
        {"undated.mp4: warning: the subtitles undated.srt hold fewer than 2 entries dated at "

@@ -192,7 +192,10 @@ TEST(SubtitleFit, NeedsTwoEntriesDatedAtDifferentTimes) {
       {entry(0, 33, at), entry(33, 66, std::nullopt), entry(1000, 1033, at)}, utc);
   ASSERT_TRUE(two);
   EXPECT_EQ(two->entries, 2U);
-  EXPECT_DOUBLE_EQ(two->rate, 0.0);  // a clock that stood still
+  // A clock that stood still, but over a second: too short to take a drift from.
+  EXPECT_DOUBLE_EQ(two->fitted_rate, 0.0);
+  EXPECT_EQ(two->drift, DriftTaken::too_short);
+  EXPECT_DOUBLE_EQ(two->rate, 1.0);
 }
 
 struct TrustCase {
@@ -242,8 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "than 5 %)"},
         TrustCase{"twice as slow", drone_file(1, 20, kNoon, 0.5), "drift of -50.000 %"},
         TrustCase{"one entry 0.5 s off", one_entry_off(4, 500), std::nullopt},
+        // Nine seconds of entries give no drift: the line taken runs at
+        // rate 1 through their mean, 0.2 s after the steady ones.
         TrustCase{"one entry 2 s off", one_entry_off(4, 2000),
-                  "the subtitles dvr.srt date an entry 1.794 s off the steady clock their 10 "
+                  "the subtitles dvr.srt date an entry 1.800 s off the steady clock their 10 "
                   "dated entries give (more than 1 s)"}));
 
 TEST(SubtitleFit, TellsTheDriftInPartsPerMillionOrPerCent) {
