@@ -109,6 +109,48 @@ TEST_F(SyncProgram, PutsTheFirstRecordWhereTheClocksSay) {
   EXPECT_GT(differs(32), 100);
 }
 
+// An action camera at Berlin's summer time that writes its local time as
+// UTC: created "10:15:00Z", two hours late against the log from 10:15:03.200
+// local; --video-clock local reads the stamp in the log's zone.
+TEST_F(SyncProgram, ReadsACreationTimeStampedInLocalTimeWithVideoClockLocal) {
+  write("flight.csv", log_text("2026-05-01", 10, 15, 3, 200, 60));
+  VideoRecipe recipe;
+  recipe.width = 160;
+  recipe.height = 120;
+  recipe.frame_rate = {10, 1};
+  recipe.time_base = {1, 10};
+  recipe.frames = 80;
+  recipe.creation_time = "2026-05-01T10:15:00.000000Z";
+  video("GOPR0001.MP4", recipe);
+
+  const Outcome utc = run(std::string("flight.csv --onto GOPR0001.MP4 --log-tz Europe/Berlin "
+                                      "--print-sync") +
+                          kMapping);
+  EXPECT_EQ(utc.status, 2) << utc.err;
+  EXPECT_THAT(utc.out,
+              HasSubstr("the video runs 2026-05-01T10:15:00.000Z to 2026-05-01T10:15:08.000Z, "
+                        "flight.csv 2026-05-01T08:15:03.200Z to 2026-05-01T08:15:09.100Z: they "
+                        "overlap by 0.000 s, less than half the video; 2 hours earlier, the "
+                        "video would lie within a flight: the camera may stamp its local time "
+                        "as UTC, as many action cameras and drones do (try --video-clock local"));
+
+  const Outcome local = run(std::string("flight.csv --onto GOPR0001.MP4 --log-tz Europe/Berlin "
+                                        "--print-sync --video-clock local") +
+                            kMapping);
+  EXPECT_EQ(local.status, 0) << local.err;
+  EXPECT_THAT(local.out,
+              HasSubstr("GOPR0001.MP4  2026-05-01T08:15:00.000Z to 2026-05-01T08:15:08.000Z  "
+                        "flight.csv  2026-05-01T08:15:03.200Z to 2026-05-01T08:15:09.100Z  "
+                        "4.800 s  -3.200 s  movie header (local time, Europe/Berlin); Date and "
+                        "Time, Europe/Berlin\n"));
+  const Outcome r = run(std::string("flight.csv --onto GOPR0001.MP4 -o out.mp4 --sync clock "
+                                    "--log-tz Europe/Berlin --video-clock local") +
+                        kToldMapping);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("flight.csv: onto GOPR0001.MP4 at offset -3.200 s by the clocks"));
+  EXPECT_TRUE(fs::exists(dir_ / "out.mp4"));
+}
+
 TEST_F(SyncProgram, PairsFoldersOfVideosWithTheirFlights) {
   // Two logs, four flights; three videos, one without a flight.
   write("logs/a.csv", log_text("2026-05-01", 10, 0, 0, 0, 30) +
