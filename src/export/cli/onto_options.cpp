@@ -181,8 +181,12 @@ void add_sync_options(CLI::App& app, OntoArgs& args) {
           },
           ClockTurn::clocks)
       ->capture_default_str();
-  add_choice(app, "--video-clock", args.sync.video_stamps_end, {{"start", false}, {"end", true}},
-             "with --onto: whether the video's creation time is its start or its end");
+  using VideoStamp = SyncSettings::VideoStamp;
+  add_choice(app, "--video-clock", args.sync.video_stamp,
+             {{"start", VideoStamp::start}, {"end", VideoStamp::end}, {"local", VideoStamp::local}},
+             "with --onto: whether the video's creation time is its start, its end, or its start "
+             "in the --log-tz zone's local time written as UTC (as many action cameras and "
+             "drones write it)");
   app.add_flag("--print-sync", args.sync.print,
                "with --onto: print each video with its flight, their times and offset, and stop");
 }

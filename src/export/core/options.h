@@ -160,12 +160,16 @@ inline constexpr double kOntoMarginPercent = 3;  // of the height as shown
 // How --onto finds the offset by the clocks: the log's Date and Time in
 // the zone `log_tz` (an IANA name, +hh:mm, or empty for the machine's),
 // flights split at gaps of more than `flight_gap_ms`, and the video's
-// creation time as its start or its end.
+// creation time as its start, its end, or its start in local time.
 struct SyncSettings {
   std::string log_tz;
   std::int64_t flight_gap_ms = 10'000;
-  bool video_stamps_end = false;  // --video-clock end
-  bool print = false;             // --print-sync: the table, and nothing made
+  // --video-clock: what the video's creation time stamps. `local`: its
+  // start, but in the local time of the `log_tz` zone written as UTC, as
+  // many action cameras and drones write it.
+  enum class VideoStamp { start, end, local };
+  VideoStamp video_stamp = VideoStamp::start;
+  bool print = false;  // --print-sync: the table, and nothing made
   // --sync: auto (the clocks, refined by the video's motion), clock (the
   // clocks alone) or motion (the motion alone, one log onto one video).
   enum class Method { automatic, clock, motion };

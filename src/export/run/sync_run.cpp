@@ -211,8 +211,11 @@ LogsRead read_flights(const Options& options, RunEnvironment& env, const LogZone
 }
 
 // The video's span on its clock: the subtitles' where they date the
-// frames, else its creation time (at its start, or at its end with
-// --video-stamps-end), its clock naming each reading where they disagree.
+// frames, else its creation time (at its start, at its end with
+// --video-clock end, or its start in the log's zone with --video-clock
+// local), its clock naming each reading where they disagree. Subtitles
+// that jump (an edited video) give way to the creation time where there
+// is one, with a warning.
 VideoSpan video_span(const std::string& path, const VideoFileClock& file, const SyncSettings& sync,
                      const LogZone& zone) {
   const VideoClock clock = choose_video_clock(clock_readings(file.tags));
@@ -224,20 +227,42 @@ VideoSpan video_span(const std::string& path, const VideoFileClock& file, const 
   video.warnings = subtitles.warnings;
   if (subtitles.fit) {
     const SubtitleFit& fit = *subtitles.fit;
-    video.start = static_cast<UtcMs>(std::llround(fit.start_utc_ms));
-    video.rate = fit.rate;
-    video.clock = "subtitles " + subtitles.file + " (" + std::to_string(fit.entries) +
-                  " dated entries, drift " + drift_text(fit.rate) + ")";
-    if (const std::optional<std::string> problem = untrusted_fit(fit, subtitles.file)) {
-      video.problem = *problem;
+    const std::optional<std::string> joined = joined_clips(fit, subtitles.file);
+    if (!joined || !clock.created) {
+      video.timed_by = VideoTimedBy::subtitles;
+      video.start = static_cast<UtcMs>(std::llround(fit.start_utc_ms));
+      video.rate = fit.rate;
+      video.clock = "subtitles " + subtitles.file + " (" + fit_text(fit) + ")";
+      if (joined) {
+        video.clock = "subtitles " + subtitles.file + " (jumping)";
+        video.problem = *joined + ": give the offset with --offset";
+      } else if (const std::optional<std::string> problem = untrusted_fit(fit, subtitles.file)) {
+        video.problem = *problem;
+      }
+      return video;
     }
-    return video;
+    video.warnings.push_back(*joined + ": left aside, the video is timed by its creation time");
   }
   video.warnings.insert(video.warnings.end(), clock.warnings.begin(), clock.warnings.end());
+  using VideoStamp = SyncSettings::VideoStamp;
   if (clock.created) {
-    video.start = sync.video_stamps_end ? *clock.created - video.duration_ms : *clock.created;
-    video.clock = clock.source + (sync.video_stamps_end ? " (end)" : "");
+    switch (sync.video_stamp) {
+      case VideoStamp::start:
+        video.start = *clock.created;
+        video.clock = clock.source;
+        break;
+      case VideoStamp::end:
+        video.start = *clock.created - video.duration_ms;
+        video.clock = clock.source + " (end)";
+        break;
+      case VideoStamp::local:
+        video.timed_by = VideoTimedBy::local_creation_time;
+        video.start = local_stamp_in_utc(*clock.created, zone);
+        video.clock = clock.source + " (local time, " + zone_text(zone) + ")";
+        break;
+    }
   } else {
+    video.timed_by = VideoTimedBy::nothing;
     video.clock = "no creation time";
   }
   if (!clock.warnings.empty()) {

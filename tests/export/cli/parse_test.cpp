@@ -162,7 +162,7 @@ TEST(ParseCommandLine, OptionsAreReadIntoTheirFields) {
          const SyncSettings& sync = *o.onto->sync;
          EXPECT_EQ(sync.log_tz, "+02:00");
          EXPECT_EQ(sync.flight_gap_ms, 2500);
-         EXPECT_TRUE(sync.video_stamps_end);
+         EXPECT_EQ(sync.video_stamp, SyncSettings::VideoStamp::end);
          EXPECT_EQ(sync.search_s, 5.0);
          EXPECT_EQ(sync.method, SyncSettings::Method::automatic);
          EXPECT_FALSE(sync.print);

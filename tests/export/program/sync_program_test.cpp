@@ -109,6 +109,48 @@ TEST_F(SyncProgram, PutsTheFirstRecordWhereTheClocksSay) {
   EXPECT_GT(differs(32), 100);
 }
 
+// An action camera at Berlin's summer time that writes its local time as
+// UTC: created "10:15:00Z", two hours late against the log from 10:15:03.200
+// local; --video-clock local reads the stamp in the log's zone.
+TEST_F(SyncProgram, ReadsACreationTimeStampedInLocalTimeWithVideoClockLocal) {
+  write("flight.csv", log_text("2026-05-01", 10, 15, 3, 200, 60));
+  VideoRecipe recipe;
+  recipe.width = 160;
+  recipe.height = 120;
+  recipe.frame_rate = {10, 1};
+  recipe.time_base = {1, 10};
+  recipe.frames = 80;
+  recipe.creation_time = "2026-05-01T10:15:00.000000Z";
+  video("GOPR0001.MP4", recipe);
+
+  const Outcome utc = run(std::string("flight.csv --onto GOPR0001.MP4 --log-tz Europe/Berlin "
+                                      "--print-sync") +
+                          kMapping);
+  EXPECT_EQ(utc.status, 2) << utc.err;
+  EXPECT_THAT(utc.out,
+              HasSubstr("the video runs 2026-05-01T10:15:00.000Z to 2026-05-01T10:15:08.000Z, "
+                        "flight.csv 2026-05-01T08:15:03.200Z to 2026-05-01T08:15:09.100Z: they "
+                        "overlap by 0.000 s, less than half the video; 2 hours earlier, the "
+                        "video would lie within a flight: the camera may stamp its local time "
+                        "as UTC, as many action cameras and drones do (try --video-clock local"));
+
+  const Outcome local = run(std::string("flight.csv --onto GOPR0001.MP4 --log-tz Europe/Berlin "
+                                        "--print-sync --video-clock local") +
+                            kMapping);
+  EXPECT_EQ(local.status, 0) << local.err;
+  EXPECT_THAT(local.out,
+              HasSubstr("GOPR0001.MP4  2026-05-01T08:15:00.000Z to 2026-05-01T08:15:08.000Z  "
+                        "flight.csv  2026-05-01T08:15:03.200Z to 2026-05-01T08:15:09.100Z  "
+                        "4.800 s  -3.200 s  movie header (local time, Europe/Berlin); Date and "
+                        "Time, Europe/Berlin\n"));
+  const Outcome r = run(std::string("flight.csv --onto GOPR0001.MP4 -o out.mp4 --sync clock "
+                                    "--log-tz Europe/Berlin --video-clock local") +
+                        kToldMapping);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("flight.csv: onto GOPR0001.MP4 at offset -3.200 s by the clocks"));
+  EXPECT_TRUE(fs::exists(dir_ / "out.mp4"));
+}
+
 TEST_F(SyncProgram, PairsFoldersOfVideosWithTheirFlights) {
   // Two logs, four flights; three videos, one without a flight.
   write("logs/a.csv", log_text("2026-05-01", 10, 0, 0, 0, 30) +
@@ -304,7 +346,7 @@ TEST_F(SyncProgram, FollowsTheDriftOfAVideoDatedByItsSubtitles) {
   EXPECT_THAT(sync.out, HasSubstr("DJI_0001.MP4  2026-05-01T08:15:00.050Z to "
                                   "2026-05-01T08:15:16.130Z  flight.csv"));
   EXPECT_THAT(sync.out, HasSubstr("  0.050 s  subtitles DJI_0001.SRT (160 dated entries, drift "
-                                  "+0.500 %); Date and Time, +02:00\n"));
+                                  "+0.500 % (standard error 5 ppm)); Date and Time, +02:00\n"));
 
   const Outcome r =
       run(std::string("flight.csv --onto DJI_0001.MP4 -o out.mp4 --log-tz +02:00 "
@@ -356,13 +398,25 @@ TEST_F(SyncProgram, TrustsSubtitlesOnlyWhenTheirClockIsSteadyAndNearTheVideos) {
   recipe.time_base = {1, 10};
   recipe.frames = 10;
   recipe.creation_time = "2026-05-01T08:15:01.000000Z";
-  for (const char* name : {"fast", "jumpy", "undated", "dated"}) {
+  for (const char* name : {"fast", "short", "jumpy", "joined", "undated", "dated"}) {
     video(std::string(name) + ".mp4", recipe);
   }
-  write("fast.srt", drone_subtitles(10, 10, kTenFifteen, 1.08));
+  recipe.creation_time.clear();
+  video("joined_undated.mp4", recipe);
+  // A drift is taken from 10 s of entries on: 12 s of them 8 % fast are
+  // refused, 1 s of them 8 % fast gives rate 1.
+  write("fast.srt", drone_subtitles(10, 120, kTenFifteen, 1.08));
+  write("short.srt", drone_subtitles(10, 10, kTenFifteen, 1.08));
+  // One entry 1.5 s off: no jump, but off the steady clock.
   std::string jumpy = drone_subtitles(10, 10, kTenFifteen, 1.0);
-  jumpy.replace(jumpy.find("10:15:00.500"), 12, "10:15:03.500");
+  jumpy.replace(jumpy.find("10:15:00.500"), 12, "10:15:02.000");
   write("jumpy.srt", jumpy);
+  // Clips joined: the clock jumps 40 s back after the fifth entry.
+  std::string joined = drone_subtitles(10, 5, kTenFifteen + 60'000, 1.0) +
+                       drone_subtitles(10, 10, kTenFifteen + 20'000, 1.0)
+                           .substr(drone_subtitles(10, 5, kTenFifteen, 1.0).size());
+  write("joined.srt", joined);
+  write("joined_undated.srt", joined);
   write("undated.srt", drone_subtitles(10, 10, kTenFifteen, 1.0, 9));
   write("dated.srt", drone_subtitles(10, 10, kTenFifteen + 200, 1.0));
 
@@ -376,7 +430,20 @@ TEST_F(SyncProgram, TrustsSubtitlesOnlyWhenTheirClockIsSteadyAndNearTheVideos) {
        2,
        {"davrinex-export: fast.mp4: the subtitles fast.srt run at a drift of +8.000 % against "
         "the video (more than 5 %): check the file, or give the offset with --offset"}},
-      {"jumpy.mp4", 2, {"the subtitles jumpy.srt date an entry 2.691 s off the steady clock"}},
+      {"short.mp4", 0, {"flight.csv: onto short.mp4 at offset 0.036 s by the clocks"}},
+      {"jumpy.mp4", 2, {"the subtitles jumpy.srt date an entry 1.350 s off the steady clock"}},
+      // An edited video: its creation time stands in for the subtitles.
+      {"joined.mp4",
+       0,
+       {"joined.mp4: warning: the subtitles joined.srt jump in time between entries 1 time (by "
+        "as much as -40.000 s): an edited video, joined from clips?: left aside, the video is "
+        "timed by its creation time.",
+        "flight.csv: onto joined.mp4 at offset 1.000 s by the clocks"}},
+      {"joined_undated.mp4",
+       2,
+       {"davrinex-export: joined_undated.mp4: the subtitles joined_undated.srt jump in time "
+        "between entries 1 time (by as much as -40.000 s): an edited video, joined from clips?: "
+        "give the offset with --offset"}},
       {"undated.mp4",
        0,
        {"undated.mp4: warning: the subtitles undated.srt hold fewer than 2 entries dated at "

@@ -61,11 +61,15 @@ std::int64_t read_fraction_ms(std::string_view text, std::size_t& at) {
   return ms;
 }
 
+// Whether a clock may read second 60: a range's may (the next minute's
+// first moment, as one drone writes it), a date's may not.
+enum class SecondSixty { refused, next_minute };
+
 // hh:mm:ss from `at` (hours of `most_hour_digits` at most), then a
 // fraction after `fraction_marks`; ms after midnight. `at` moves past it.
 std::optional<std::int64_t> read_clock(std::string_view text, std::size_t& at,
                                        std::size_t most_hour_digits,
-                                       std::string_view fraction_marks) {
+                                       std::string_view fraction_marks, SecondSixty sixty) {
   std::size_t p = at;
   const std::optional<std::int64_t> h = read_number(text, p, most_hour_digits);
   if (!h || p >= text.size() || text[p] != ':') {
@@ -78,7 +82,8 @@ std::optional<std::int64_t> read_clock(std::string_view text, std::size_t& at,
   }
   ++p;
   const std::optional<int> s = read_digits(text, p, 2);
-  if (!s || *m > 59 || *s > 59) {
+  const int most_second = sixty == SecondSixty::next_minute ? 60 : 59;
+  if (!s || *m > 59 || *s > most_second) {
     return std::nullopt;
   }
   std::int64_t ms = ((*h * 60 + *m) * 60 + *s) * 1000;
@@ -105,12 +110,13 @@ std::optional<LocalMoment> moment_at(std::string_view text, std::size_t at) {
     return std::nullopt;
   }
   ++p;
-  const std::optional<int> month = read_digits(text, p, 2);
+  // Older drones write the month and the day without a leading zero.
+  const std::optional<std::int64_t> month = read_number(text, p, 2);
   if (!month || p >= text.size() || text[p] != mark) {
     return std::nullopt;
   }
   ++p;
-  const std::optional<int> day = read_digits(text, p, 2);
+  const std::optional<std::int64_t> day = read_number(text, p, 2);
   if (!day) {
     return std::nullopt;
   }
@@ -121,12 +127,13 @@ std::optional<LocalMoment> moment_at(std::string_view text, std::size_t at) {
   if (p == gap) {
     return std::nullopt;
   }
-  const std::optional<std::int64_t> ms = read_clock(text, p, 2, ".,");
+  const std::optional<std::int64_t> ms = read_clock(text, p, 2, ".,", SecondSixty::refused);
   if (!ms || *ms >= kDayMs) {
     return std::nullopt;
   }
   char iso[16];
-  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", *year, *month, *day);
+  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", *year, static_cast<int>(*month),
+                static_cast<int>(*day));
   const std::optional<std::int32_t> days = parse_date(iso);
   if (!days) {
     return std::nullopt;
@@ -163,7 +170,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> parse_range(std::string_vie
     while (at < part.size() && (part[at] == ' ' || part[at] == '\t')) {
       ++at;
     }
-    const std::optional<std::int64_t> ms = read_clock(part, at, 4, ",.");
+    const std::optional<std::int64_t> ms = read_clock(part, at, 4, ",.", SecondSixty::next_minute);
     if (!ms) {
       return std::nullopt;
     }
@@ -292,18 +299,67 @@ std::optional<SubtitleFit> fit_subtitle_clock(const std::vector<SubtitleEntry>& 
   }
   SubtitleFit fit;
   fit.entries = xs.size();
-  fit.rate = sxy / sxx;
+  fit.fitted_rate = sxy / sxx;
+  const auto [first_x, last_x] = std::minmax_element(xs.begin(), xs.end());
+  fit.span_ms = static_cast<std::int64_t>(std::llround(*last_x - *first_x));
+
+  // The slope's standard error from the scatter about the fitted line:
+  // with two entries the line meets both, and nothing tells how far off
+  // it may be.
+  double squares = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const double off = ys[i] - (mean_y + fit.fitted_rate * (xs[i] - mean_x));
+    squares += off * off;
+  }
+  fit.rate_error = xs.size() > 2 ? std::sqrt(squares / (n - 2) / sxx) : 0;
+  const double drift = std::abs(fit.fitted_rate - 1);
+  if (fit.span_ms < kLeastDriftSpanMs) {
+    fit.drift = DriftTaken::too_short;
+  } else if (xs.size() <= 2 || !(drift > kDriftSignificance * fit.rate_error)) {
+    fit.drift = DriftTaken::not_significant;
+  }
+  fit.rate = fit.drift == DriftTaken::yes ? fit.fitted_rate : 1.0;
+
+  // The line taken goes through the entries' mean at the rate taken.
   const double at_first = mean_y - fit.rate * mean_x;  // the line at the first dated entry
   for (std::size_t i = 0; i < xs.size(); ++i) {
     fit.worst_residual_ms =
         std::max(fit.worst_residual_ms, std::abs(ys[i] - (at_first + fit.rate * xs[i])));
   }
   fit.start_utc_ms = static_cast<double>(*y0) + at_first - fit.rate * static_cast<double>(*x0);
+
+  // The clock's steps against the video's from one dated entry to the next.
+  for (std::size_t i = 1; i < xs.size(); ++i) {
+    const double step = (ys[i] - ys[i - 1]) - (xs[i] - xs[i - 1]);
+    if (std::abs(step) > kMostJumpMs) {
+      ++fit.jumps;
+      if (std::abs(step) > std::abs(fit.largest_jump_ms)) {
+        fit.largest_jump_ms = step;
+      }
+    }
+  }
   return fit;
+}
+
+std::optional<std::string> joined_clips(const SubtitleFit& fit, const std::string& file) {
+  if (fit.jumps == 0) {
+    return std::nullopt;
+  }
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "the subtitles %s jump in time between entries %zu time%s (by as much as "
+                "%+.3f s): an edited video, joined from clips?",
+                file.c_str(), fit.jumps, fit.jumps == 1 ? "" : "s", fit.largest_jump_ms / 1000);
+  return std::string(text);
 }
 
 std::optional<std::string> untrusted_fit(const SubtitleFit& fit, const std::string& file) {
   constexpr const char* kSuggestion = ": check the file, or give the offset with --offset";
+  // Jumps first: the residuals and the drift of a line through joined
+  // clips say nothing of any clock.
+  if (const std::optional<std::string> joined = joined_clips(fit, file)) {
+    return *joined + kSuggestion;
+  }
   char text[256];
   if (fit.worst_residual_ms > kMostResidualMs) {
     std::snprintf(text, sizeof text,
@@ -321,6 +377,31 @@ std::optional<std::string> untrusted_fit(const SubtitleFit& fit, const std::stri
   return std::nullopt;
 }
 
+std::string fit_text(const SubtitleFit& fit) {
+  const std::string entries = std::to_string(fit.entries) + " dated entries";
+  char text[160];
+  switch (fit.drift) {
+    case DriftTaken::yes:
+      return entries + ", drift " + drift_text(fit.rate) + " (standard error " +
+             spread_text(fit.rate_error) + ")";
+    case DriftTaken::too_short:
+      std::snprintf(text, sizeof text, " over %.3f s, too short for a drift (%.0f s at least)",
+                    static_cast<double>(fit.span_ms) / 1000,
+                    static_cast<double>(kLeastDriftSpanMs) / 1000);
+      return entries + text + ": none taken";
+    case DriftTaken::not_significant:
+      break;
+  }
+  if (fit.entries <= 2) {
+    return entries + ", drift " + drift_text(fit.fitted_rate) +
+           " not significant (two entries cannot tell): none taken";
+  }
+  std::snprintf(text, sizeof text, " not significant (less than %.0f standard errors of ",
+                kDriftSignificance);
+  return entries + ", drift " + drift_text(fit.fitted_rate) + text + spread_text(fit.rate_error) +
+         "): none taken";
+}
+
 std::string drift_text(double rate) {
   const double drift = rate - 1;
   const long long ppm = std::llround(drift * 1e6);
@@ -331,6 +412,11 @@ std::string drift_text(double rate) {
     std::snprintf(text, sizeof text, "%+lld ppm", ppm);
   }
   return text;
+}
+
+std::string spread_text(double fraction) {
+  std::string text = drift_text(1 + std::abs(fraction));
+  return text.substr(1);  // a size, without its sign
 }
 
 }  // namespace davrinex::exporter

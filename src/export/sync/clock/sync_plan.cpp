@@ -31,7 +31,49 @@ std::string flight_span(const NamedFlight& flight) {
 constexpr const char* kSuggestion =
     "check the clocks, or give the log's zone with --log-tz or the offset with --offset";
 
+// Why a video's clock may be whole hours off the log's, by what it was
+// read from, and what to do of it.
+std::string hours_off_cause(VideoTimedBy timed_by) {
+  switch (timed_by) {
+    case VideoTimedBy::creation_time:
+    case VideoTimedBy::nothing:
+      return "the camera may stamp its local time as UTC, as many action cameras and drones "
+             "do (try --video-clock local, which reads it in the --log-tz zone), or the log's "
+             "zone is not the one --log-tz gives";
+    case VideoTimedBy::local_creation_time:
+    case VideoTimedBy::subtitles:
+      break;
+  }
+  return "the camera's clock may be set to another zone than the radio's: give the log's zone "
+         "with --log-tz, or the offset with --offset";
+}
+
+std::string hours_text(int hours) {
+  const int size = std::abs(hours);
+  return std::to_string(size) + (size == 1 ? " hour " : " hours ") +
+         (hours < 0 ? "earlier" : "later");
+}
+
 }  // namespace
+
+std::optional<int> whole_hours_off(const VideoSpan& video,
+                                   const std::vector<NamedFlight>& flights) {
+  if (!video.start) {
+    return std::nullopt;
+  }
+  for (int size = 1; size <= kMostWholeHours; ++size) {
+    for (const int hours : {-size, size}) {
+      VideoSpan moved = video;
+      moved.start = *video.start + std::int64_t{hours} * 3'600'000;
+      for (const NamedFlight& flight : flights) {
+        if (overlap(moved, flight.flight) * 2 >= video.duration_ms) {
+          return hours;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 std::string seconds_text(std::int64_t ms) {
   char text[32];
@@ -88,7 +130,13 @@ SyncPlan plan_sync(const std::vector<VideoSpan>& videos, const std::vector<Named
                     " (" + spans + "): " + kSuggestion;
     } else if (row.overlap_ms * 2 < video.duration_ms) {
       row.problem = spans + ": they overlap by " + seconds_text(row.overlap_ms) +
-                    ", less than half the video; " + kSuggestion;
+                    ", less than half the video";
+      if (const std::optional<int> hours = whole_hours_off(video, flights)) {
+        row.problem += "; " + hours_text(*hours) +
+                       ", the video would lie within a flight: " + hours_off_cause(video.timed_by);
+      } else {
+        row.problem += std::string("; ") + kSuggestion;
+      }
     } else {
       used[best] = true;
     }

@@ -25,9 +25,19 @@ struct NamedFlight {
   std::string clock;  // "Date and Time, Europe/Berlin"
 };
 
+// What a video's start was read from: it tells which clock a whole
+// number of hours off is likely to be set wrong.
+enum class VideoTimedBy {
+  nothing,
+  creation_time,        // the container's creation time, in UTC as it says
+  local_creation_time,  // --video-clock local: the creation time read in the log's zone
+  subtitles,            // frame-dated subtitles, read in the log's zone
+};
+
 // A video on its own clock.
 struct VideoSpan {
   std::string name;
+  VideoTimedBy timed_by = VideoTimedBy::creation_time;
   std::optional<UtcMs> start;  // none without a creation time or subtitles
   std::int64_t duration_ms = 0;
   double rate = 1.0;  // clock seconds per video second: 1 but for a drifting camera's
@@ -61,8 +71,17 @@ struct SyncPlan {
 // only when its clock and the flight's can be trusted: a creation time (or
 // subtitles without a problem), a flight dated from 2015 to `now`, and an
 // overlap of at least half the video. The time map's rate is the video's.
+// A video that would overlap a flight so, moved by a whole number of
+// hours, is told as likely on a clock set to another zone.
 SyncPlan plan_sync(const std::vector<VideoSpan>& videos, const std::vector<NamedFlight>& flights,
                    UtcMs now);
+
+// The whole number of hours (within kMostWholeHours either way) that,
+// added to the video's clock, makes it overlap one of the flights by at
+// least half its length, the fewest of them; none where no such number
+// does. (Moved so, a video that started with its log lies within 2 s of it.)
+inline constexpr int kMostWholeHours = 14;  // the zones lie from -12 to +14 hours
+std::optional<int> whole_hours_off(const VideoSpan& video, const std::vector<NamedFlight>& flights);
 
 // The table --print-sync prints, with the videos and flights left unpaired
 // at its end.

@@ -120,4 +120,10 @@ VideoClock choose_video_clock(std::vector<ClockReading> readings) {
   return clock;
 }
 
+UtcMs local_stamp_in_utc(UtcMs stamped, const LogZone& zone) {
+  // The day and time of day the stamp writes, whatever the sign of it.
+  const std::int64_t day = stamped >= 0 ? stamped / kDayMs : -((-stamped + kDayMs - 1) / kDayMs);
+  return local_to_utc(zone, static_cast<std::int32_t>(day), stamped - day * kDayMs);
+}
+
 }  // namespace davrinex::exporter

@@ -3,7 +3,8 @@
 // and in each track's media header, iPhones and many cameras also in
 // QuickTime's creation-date key with the camera's zone; libavformat gives
 // them as the tags creation_time (of the file and of each stream) and
-// com.apple.quicktime.creationdate.
+// com.apple.quicktime.creationdate. A camera that writes its local time
+// there as UTC is read by local_stamp_in_utc.
 #pragma once
 
 #include <optional>
@@ -42,7 +43,9 @@ struct VideoClock {
 };
 VideoClock choose_video_clock(std::vector<ClockReading> readings);
 
-// Whether the camera stamps the start or the end of its recording.
-enum class VideoStamp { start, end };
+// The creation time of a camera that stamps its local time as UTC (as
+// many action cameras and drones do, having no zone to go by): the stamp's
+// date and time of day read as the local time of `zone`, in UTC.
+UtcMs local_stamp_in_utc(UtcMs stamped, const LogZone& zone);
 
 }  // namespace davrinex::exporter

@@ -1,7 +1,8 @@
 // Frame-dated subtitle files without a video: the dates found in an
 // entry's text, the entries of whole files as drones write them, the
-// camera's clock fitted through them (with its drift), and the fits that
-// are not to be trusted. The files are written here.
+// camera's clock fitted through them (with its drift, where it is
+// significant), the jumps of an edited video, and the fits that are not
+// to be trusted. The files are written here, but for two real drones'.
 #include "export/sync/clock/subtitle_clock.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +10,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@ namespace davrinex::exporter {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 LocalMoment local(const char* date, int h, int m, int s, int ms) {
   return {*parse_date(date), ((h * 60 + m) * 60 + s) * std::int64_t{1000} + ms};
@@ -48,6 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
         MomentCase{"HOME(149.0251,-20.2532) 2017.08.05 14:11:51",
                    local("2017-08-05", 14, 11, 51, 0)},
         MomentCase{"2024/05/01 1:02:03", local("2024-05-01", 1, 2, 3, 0)},
+        // Older drones' dates: one-digit months, days and hours.
+        MomentCase{"HOME(149.0251,-20.2532) 2017.8.5 14:11:51", local("2017-08-05", 14, 11, 51, 0)},
+        MomentCase{"GPS(8.1,47.3,18) 2017.12.5 4:01:09", local("2017-12-05", 4, 1, 9, 0)},
+        MomentCase{"2024-5-1 9:02:03.250", local("2024-05-01", 9, 2, 3, 250)},
+        MomentCase{"2024-05-123 12:00:00", std::nullopt},
+        MomentCase{"2024-5-1 12:5:00", std::nullopt},
+        MomentCase{"2024-05-01 12:34:60", std::nullopt},
         MomentCase{"FrameCnt: 12, DiffTime: 33ms\n2024-05-01 23:59:59.999 [iso : 100]",
                    local("2024-05-01", 23, 59, 59, 999)},
         MomentCase{"<font size=\"28\">2024-05-01</font> <b>12:34:56.100</b>",
@@ -114,6 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "1\n00:00:00,000 --> 00:00:00,033\nnone\n\n2\n00:00:00,033 --> 00:00:00,066\n"
                  "2024-05-01 12:34:56.822\n",
                  {entry(0, 33, std::nullopt), entry(33, 66, kSecond)}},
+        // One drone ends each minute's last entry at second 60: the next
+        // minute's first moment.
+        FileCase{"a range ending at second 60",
+                 "59\n00:00:59,000 --> 00:00:60,000\n2024-05-01 12:34:56.789\n\n60\n"
+                 "00:00:60,000 --> 00:01:01,000\n2024-05-01 12:34:56.822\n\n61\n"
+                 "00:00:59,000 --> 00:00:61,000\nnone\n",
+                 {entry(59'000, 60'000, kFirst), entry(60'000, 61'000, kSecond)}},
         FileCase{"no entries", "just some text\n\n", {}}, FileCase{"empty", "", {}},
         FileCase{"a byte order mark alone", "\xEF\xBB\xBF", {}}));
 
@@ -192,8 +212,181 @@ TEST(SubtitleFit, NeedsTwoEntriesDatedAtDifferentTimes) {
       {entry(0, 33, at), entry(33, 66, std::nullopt), entry(1000, 1033, at)}, utc);
   ASSERT_TRUE(two);
   EXPECT_EQ(two->entries, 2U);
-  EXPECT_DOUBLE_EQ(two->rate, 0.0);  // a clock that stood still
+  // A clock that stood still, but over a second: too short to take a drift from.
+  EXPECT_DOUBLE_EQ(two->fitted_rate, 0.0);
+  EXPECT_EQ(two->drift, DriftTaken::too_short);
+  EXPECT_DOUBLE_EQ(two->rate, 1.0);
 }
+
+struct DriftCase {
+  const char* name;
+  std::vector<SubtitleEntry> entries;
+  DriftTaken drift;
+  double rate;  // as taken
+};
+
+class SubtitleDrift : public ::testing::TestWithParam<DriftCase> {};
+
+TEST_P(SubtitleDrift, IsTakenOnlyFromTenSecondsOfEntriesAndWhereItIsSignificant) {
+  const DriftCase& c = GetParam();
+  const std::optional<SubtitleFit> fit = fit_subtitle_clock(c.entries, LogZone{0, {}});
+  ASSERT_TRUE(fit) << c.name;
+  EXPECT_EQ(fit->drift, c.drift) << c.name;
+  EXPECT_NEAR(fit->rate, c.rate, 1e-4) << c.name;
+  if (c.drift != DriftTaken::yes) {
+    EXPECT_EQ(fit->rate, 1.0) << c.name;
+    // At rate 1 the line goes through the entries' mean offset: the start
+    // is the mean of clock minus video time.
+    double sum = 0;
+    std::size_t dated = 0;
+    for (const SubtitleEntry& e : c.entries) {
+      if (e.clock) {
+        sum += static_cast<double>(local_to_utc(LogZone{0, {}}, e.clock->day, e.clock->ms) -
+                                   e.start_ms);
+        ++dated;
+      }
+    }
+    EXPECT_NEAR(fit->start_utc_ms, sum / static_cast<double>(dated), 1e-3) << c.name;
+  }
+}
+
+// Entries a second apart for `seconds`, dated from noon by a clock
+// running at `rate`, each date off by the next of `offs` in turn.
+std::vector<SubtitleEntry> clock_entries(int seconds, double rate, std::vector<int> offs = {0}) {
+  std::vector<SubtitleEntry> entries;
+  for (int k = 0; k <= seconds; ++k) {
+    const std::int64_t clock =
+        kNoon + std::llround(rate * k * 1000) + offs[static_cast<std::size_t>(k) % offs.size()];
+    entries.push_back(
+        entry(k * 1000, k * 1000 + 1000, LocalMoment{*parse_date("2024-05-01"), clock}));
+  }
+  return entries;
+}
+
+std::vector<SubtitleEntry> first_and_last(const std::vector<SubtitleEntry>& entries) {
+  return {entries.front(), entries.back()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SubtitleDrift,
+    ::testing::Values(
+        // Two frames 39 ms apart, their dates 40 ms apart: +2.564 % fitted,
+        // none taken.
+        DriftCase{"two entries 39 ms apart",
+                  {entry(0, 39, local("2024-05-01", 12, 0, 0, 0)),
+                   entry(39, 78, local("2024-05-01", 12, 0, 0, 40))},
+                  DriftTaken::too_short,
+                  1.0},
+        DriftCase{"9 s of a clock 1 % fast", clock_entries(9, 1.01), DriftTaken::too_short, 1.0},
+        DriftCase{"10 s of a clock 1 % fast", clock_entries(10, 1.01), DriftTaken::yes, 1.01},
+        // Two entries leave no scatter to tell the slope's uncertainty by.
+        DriftCase{"two entries 20 s apart", first_and_last(clock_entries(20, 1.001)),
+                  DriftTaken::not_significant, 1.0},
+        // Dates up to 0.9 s off (as whole-second stamps are) on a steady
+        // clock fit a small slope, within its noise; a clock 0.5 % fast
+        // stands out of the same noise over five minutes.
+        DriftCase{"5 min of a steady clock, jittered",
+                  clock_entries(300, 1.0, {0, -400, 300, -900, 100}), DriftTaken::not_significant,
+                  1.0},
+        DriftCase{"5 min of a clock 0.5 % fast, jittered",
+                  clock_entries(300, 1.005, {0, -400, 300, -900, 100}), DriftTaken::yes, 1.005},
+        DriftCase{"a steady clock with no jitter at all", clock_entries(30, 1.0),
+                  DriftTaken::not_significant, 1.0}));
+
+TEST(SubtitleFit, TellsTheDriftTakenOrWhyNone) {
+  const LogZone utc{0, {}};
+  EXPECT_EQ(fit_text(*fit_subtitle_clock(clock_entries(10, 1.01), utc)),
+            "11 dated entries, drift +1.000 % (standard error 0 ppm)");
+  EXPECT_EQ(fit_text(*fit_subtitle_clock(clock_entries(5, 1.01), utc)),
+            "6 dated entries over 5.000 s, too short for a drift (10 s at least): none taken");
+  const SubtitleFit noisy =
+      *fit_subtitle_clock(clock_entries(300, 1.0, {0, -400, 300, -900, 100}), utc);
+  EXPECT_THAT(fit_text(noisy), HasSubstr("301 dated entries, drift "));
+  EXPECT_THAT(fit_text(noisy), HasSubstr(" not significant (less than 3 standard errors of " +
+                                         spread_text(noisy.rate_error) + "): none taken"));
+  EXPECT_GT(noisy.rate_error, 0);
+  EXPECT_LT(std::abs(noisy.fitted_rate - 1), 3 * noisy.rate_error);
+  EXPECT_EQ(spread_text(0.0015), "0.150 %");
+  EXPECT_EQ(spread_text(-12e-6), "12 ppm");
+}
+
+TEST(SubtitleFit, NamesTheJumpsOfAnEditedVideo) {
+  // Three clips joined: 10 s from noon, 10 s from 11:00, 10 s from 12:30.
+  std::vector<SubtitleEntry> entries;
+  for (const std::int64_t from : {kNoon, kNoon - 3'600'000, kNoon + 1'800'000}) {
+    for (int k = 0; k < 10; ++k) {
+      const std::int64_t at = static_cast<std::int64_t>(entries.size()) * 1000;
+      entries.push_back(
+          entry(at, at + 1000, LocalMoment{*parse_date("2024-05-01"), from + k * 1000}));
+    }
+  }
+  const SubtitleFit fit = *fit_subtitle_clock(entries, LogZone{0, {}});
+  EXPECT_EQ(fit.jumps, 2U);
+  EXPECT_DOUBLE_EQ(fit.largest_jump_ms, 5'391'000 - 1000);  // 11:00:09 to 12:30:00 in a second
+  const std::string joined =
+      "the subtitles DJI_0001.SRT jump in time between entries 2 times (by as much as "
+      "+5390.000 s): an edited video, joined from clips?";
+  EXPECT_EQ(joined_clips(fit, "DJI_0001.SRT"), joined);
+  // Named as that, without the drift of a line through the clips.
+  const std::optional<std::string> told = untrusted_fit(fit, "DJI_0001.SRT");
+  ASSERT_TRUE(told);
+  EXPECT_EQ(*told, joined + ": check the file, or give the offset with --offset");
+  EXPECT_THAT(*told, Not(HasSubstr("%")));
+  // A steady clock, or one 1.9 s off for an entry, does not jump.
+  EXPECT_EQ(joined_clips(*fit_subtitle_clock(clock_entries(30, 1.0), LogZone{0, {}}), "a"),
+            std::nullopt);
+  EXPECT_EQ(fit_subtitle_clock(clock_entries(30, 1.0, {0, 0, 1900}), LogZone{0, {}})->jumps, 0U);
+}
+
+// Real drones' files (tests/export/data/subtitles, SOURCES.md): the
+// ranges and dates the test reads from their lines itself.
+class RealSubtitleFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RealSubtitleFiles, GiveEachFramesDateAndNoDriftFromAFewFrames) {
+  std::ifstream in(std::string(DAVRINEX_SUBTITLES_DIR) + "/" + GetParam(), std::ios::binary);
+  ASSERT_TRUE(in) << GetParam();
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A range line, then the entry's date line: YYYY-MM-DD hh:mm:ss.mmm.
+  const std::regex range(R"((\d\d):(\d\d):(\d\d),(\d{3}) --> (\d\d):(\d\d):(\d\d),(\d{3}))");
+  const std::regex date(R"((\d{4}-\d\d-\d\d) (\d\d):(\d\d):(\d\d)\.(\d{3}))");
+  const auto ms_of = [](const std::smatch& m, std::size_t first) {
+    return ((std::stoll(m[first]) * 60 + std::stoll(m[first + 1])) * 60 +
+            std::stoll(m[first + 2])) *
+               1000 +
+           std::stoll(m[first + 3]);
+  };
+  std::vector<SubtitleEntry> expected;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, range)) {
+      expected.push_back(entry(ms_of(m, 1), ms_of(m, 5), std::nullopt));
+    } else if (std::regex_search(line, m, date) && !expected.empty()) {
+      expected.back().clock = LocalMoment{*parse_date(m[1].str()), ms_of(m, 2)};
+    }
+  }
+  ASSERT_EQ(expected.size(), 5U) << GetParam();
+  EXPECT_EQ(parse_subtitles(text), expected) << GetParam();
+
+  // Five frames are far too short for a drift: rate 1, the start the
+  // mean of the dates less the frames' times.
+  const LogZone utc{0, {}};
+  const std::optional<SubtitleFit> fit = fit_subtitle_clock(expected, utc);
+  ASSERT_TRUE(fit);
+  double sum = 0;
+  for (const SubtitleEntry& e : expected) {
+    sum += static_cast<double>(local_to_utc(utc, e.clock->day, e.clock->ms) - e.start_ms);
+  }
+  EXPECT_EQ(fit->drift, DriftTaken::too_short);
+  EXPECT_EQ(fit->rate, 1.0);
+  EXPECT_NEAR(fit->start_utc_ms, sum / 5, 1e-3);
+  EXPECT_EQ(fit->jumps, 0U);
+  EXPECT_EQ(untrusted_fit(*fit, GetParam()), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RealSubtitleFiles,
+                         ::testing::Values("neo2_clip.SRT", "mini5pro_clip.SRT"));
 
 struct TrustCase {
   const char* name;
@@ -242,8 +435,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "than 5 %)"},
         TrustCase{"twice as slow", drone_file(1, 20, kNoon, 0.5), "drift of -50.000 %"},
         TrustCase{"one entry 0.5 s off", one_entry_off(4, 500), std::nullopt},
+        // Nine seconds of entries give no drift: the line taken runs at
+        // rate 1 through their mean, 0.2 s after the steady ones.
         TrustCase{"one entry 2 s off", one_entry_off(4, 2000),
-                  "the subtitles dvr.srt date an entry 1.794 s off the steady clock their 10 "
+                  "the subtitles dvr.srt date an entry 1.800 s off the steady clock their 10 "
                   "dated entries give (more than 1 s)"}));
 
 TEST(SubtitleFit, TellsTheDriftInPartsPerMillionOrPerCent) {

@@ -15,6 +15,7 @@ namespace davrinex::exporter {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::int32_t day(const char* text) {
   return *parse_date(text);
@@ -409,6 +410,90 @@ TEST(SyncPlan, TrustsNoClockThatIsClearlyWrong) {
       plan_sync({video("v.mp4", "2026-05-01T08:09:30Z", 60'000)},
                 {flight("f.csv", 0, "2026-05-01T08:00:00Z", "2026-05-01T08:10:00Z")}, now);
   EXPECT_TRUE(half.rows[0].paired()) << half.rows[0].problem;
+}
+
+TEST(SyncPlan, TellsAVideoWholeHoursOffTheFlightAsAClockInAnotherZone) {
+  const UtcMs now = utc("2026-12-20T00:00:00Z");
+  const NamedFlight f = flight("f.csv", 0, "2026-05-01T08:00:00Z", "2026-05-01T08:10:00Z");
+  struct Case {
+    const char* what;
+    VideoSpan video;
+    std::optional<int> hours;
+    std::vector<std::string> told;
+  };
+  VideoSpan dronish = video("DJI_0001.MP4", "2026-05-01T06:00:05Z", 60'000);
+  dronish.timed_by = VideoTimedBy::subtitles;
+  VideoSpan local = video("v.mp4", "2026-05-01T10:00:05Z", 60'000);
+  local.timed_by = VideoTimedBy::local_creation_time;
+  const Case cases[] = {
+      // A camera at +02:00 stamping its local time as UTC: two hours late.
+      {"two hours late, by the creation time",
+       video("v.mp4", "2026-05-01T10:00:03Z", 60'000),
+       -2,
+       {"they overlap by 0.000 s, less than half the video; 2 hours earlier, the video would lie "
+        "within a flight: the camera may stamp its local time as UTC, as many action cameras "
+        "and drones do (try --video-clock local, which reads it in the --log-tz zone), or the "
+        "log's zone is not the one --log-tz gives"}},
+      // Moved by whole hours it starts 2 s before the flight: still enough.
+      {"five hours early, 2 s off",
+       video("v.mp4", "2026-05-01T02:59:58Z", 60'000),
+       5,
+       {"5 hours later, the video would lie within a flight", "--video-clock local"}},
+      {"one hour late", video("v.mp4", "2026-05-01T09:09:00Z", 60'000), -1, {"1 hour earlier"}},
+      {"subtitles two hours early",
+       dronish,
+       2,
+       {"2 hours later, the video would lie within a flight: the camera's clock may be set to "
+        "another zone than the radio's: give the log's zone with --log-tz, or the offset with "
+        "--offset"}},
+      {"read in local time already", local, -2, {"another zone than the radio's"}},
+      // Hours and a half off, or not near at all: the plain advice.
+      {"90 minutes off",
+       video("v.mp4", "2026-05-01T09:30:00Z", 60'000),
+       std::nullopt,
+       {"less than half the video; check the clocks, or give the log's zone with --log-tz or "
+        "the offset with --offset"}},
+      {"a day off",
+       video("v.mp4", "2026-05-02T08:00:00Z", 60'000),
+       std::nullopt,
+       {"check the clocks"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(whole_hours_off(c.video, {f}), c.hours) << c.what;
+    const SyncPlan plan = plan_sync({c.video}, {f}, now);
+    ASSERT_FALSE(plan.rows[0].paired()) << c.what;
+    for (const std::string& text : c.told) {
+      EXPECT_THAT(plan.rows[0].problem, HasSubstr(text)) << c.what;
+    }
+    if (!c.hours) {
+      EXPECT_THAT(plan.rows[0].problem, Not(HasSubstr("--video-clock"))) << c.what;
+    }
+  }
+  // The fewest hours among several flights.
+  const NamedFlight later = flight("g.csv", 1, "2026-05-01T11:00:00Z", "2026-05-01T11:10:00Z");
+  EXPECT_EQ(whole_hours_off(video("v.mp4", "2026-05-01T10:00:03Z", 60'000), {f, later}), 1);
+  EXPECT_EQ(whole_hours_off(video("v.mp4", std::nullopt, 60'000), {f}), std::nullopt);
+}
+
+TEST(VideoClock, ReadsALocalTimeStampedAsUtcInTheLogsZone) {
+  struct Case {
+    const char* stamped;  // as the camera wrote it, "UTC"
+    const char* zone;
+    const char* utc;
+  };
+  const Case cases[] = {
+      {"2026-05-01T10:15:00Z", "Europe/Berlin", "2026-05-01T08:15:00Z"},  // summer time
+      {"2026-01-15T10:15:00.250Z", "Europe/Berlin", "2026-01-15T09:15:00.250Z"},
+      {"2026-05-01T01:00:00Z", "+05:30", "2026-04-30T19:30:00Z"},
+      {"2026-05-01T23:30:00Z", "America/New_York", "2026-05-02T03:30:00Z"},
+      {"2026-05-01T10:15:00Z", "UTC", "2026-05-01T10:15:00Z"},
+      {"1969-12-31T23:00:00Z", "+01:00", "1969-12-31T22:00:00Z"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utc_text(local_stamp_in_utc(utc(c.stamped), *parse_log_zone(c.zone))),
+              utc_text(utc(c.utc)))
+        << c.stamped << " " << c.zone;
+  }
 }
 
 }  // namespace
