@@ -63,10 +63,15 @@ int write_sync_report(const Options& options, RunEnvironment& env, const MotionM
   } catch (const OntoUsageError& failure) {
     tell.warning(video, std::string("no frames in the sync report: ") + failure.what());
   }
+  const Overwrite overwrite = options.force ? Overwrite::yes : Overwrite::no;
+  if (overwrite == Overwrite::no && name_taken(file)) {
+    tell.output_error(file.string(), exists_error(file));
+    return kExitOutputFailed;
+  }
   try {
     const std::vector<std::uint8_t> png = encode_png(draw_sync_report(evidence), PngChannels::rgb);
     make_folder_of(file);
-    write_file(file, png, options.force ? Overwrite::yes : Overwrite::no);
+    write_file(file, png, overwrite);
   } catch (const OutputError& failure) {
     tell.output_error(file.string(), failure);
     return kExitOutputFailed;

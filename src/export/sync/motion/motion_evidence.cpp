@@ -194,24 +194,6 @@ std::vector<EvidenceAxis> axis_traces(const AxisSignals& signals, const StickTra
   return traces;
 }
 
-// The curve's height at `offset_s`, straight between its points.
-double score_at(const SyncEvidence& evidence, double offset_s) {
-  const std::vector<double>& x = evidence.offsets_s;
-  if (x.empty()) {
-    return 0;
-  }
-  if (offset_s <= x.front() || x.size() == 1) {
-    return evidence.scores.front();
-  }
-  const auto after =
-      static_cast<std::size_t>(std::upper_bound(x.begin(), x.end(), offset_s) - x.begin());
-  if (after >= x.size()) {
-    return evidence.scores.back();
-  }
-  const double along = (offset_s - x[after - 1]) / (x[after] - x[after - 1]);
-  return evidence.scores[after - 1] * (1 - along) + evidence.scores[after] * along;
-}
-
 // The agreement over the search at the sync's rate and mode, and its peaks.
 void agreement_curve(SyncEvidence& evidence, const AxisSignals& signals, const StickTrack& sticks,
                      const MotionSync& sync, SearchRange search, const std::array<bool, 3>& live,
@@ -235,10 +217,20 @@ void agreement_curve(SyncEvidence& evidence, const AxisSignals& signals, const S
   if (sync.confidence <= 0) {
     return;  // refused before any match was made: no offset was chosen
   }
-  evidence.chosen = EvidencePeak{sync.offset_s, score_at(evidence, sync.offset_s)};
-  const double from_first = (sync.offset_s - search.from_s) / step_s;
+  // The chosen offset's own agreement, on sticks sampled from it, put in
+  // the curve in its place.
+  const auto at_chosen =
+      stick_changes(sticks, sync.offset_s - kResponseS, frame_s,
+                    static_cast<std::size_t>((video_s * sync.rate + 1) / frame_s) + step, step);
+  const double chosen_score = agreement(x, x.valid, at_chosen, live, 0, 1, least).front();
+  evidence.chosen = EvidencePeak{sync.offset_s, chosen_score};
   const auto chosen_at = static_cast<std::size_t>(
-      std::clamp(std::lround(from_first), 0L, static_cast<long>(lags) - 1));
+      std::upper_bound(evidence.offsets_s.begin(), evidence.offsets_s.end(), sync.offset_s) -
+      evidence.offsets_s.begin());
+  evidence.offsets_s.insert(evidence.offsets_s.begin() + static_cast<std::ptrdiff_t>(chosen_at),
+                            sync.offset_s);
+  evidence.scores.insert(evidence.scores.begin() + static_cast<std::ptrdiff_t>(chosen_at),
+                         chosen_score);
   const auto apart = static_cast<std::size_t>(std::lround(kPeakApartS / step_s));
   if (const std::optional<std::size_t> other = next_peak(evidence.scores, chosen_at, apart)) {
     evidence.next = EvidencePeak{evidence.offsets_s[*other], evidence.scores[*other]};

@@ -23,8 +23,10 @@ SyncEvidence motion_evidence(const CameraMotion& motion, const StickTrack& stick
 // The pieces, for the tests.
 
 // The agreement's step over a search this wide: a whole number of frames,
-// at most about kMostCurvePoints points over the range.
-inline constexpr std::size_t kMostCurvePoints = 1500;
+// at most about kMostCurvePoints points over the range (a peak is some
+// 0.1 s wide: a step much coarser would miss its height). The chosen
+// offset is a point of the curve besides, whatever the step.
+inline constexpr std::size_t kMostCurvePoints = 4000;
 std::size_t curve_step_frames(double range_s, double frame_s);
 
 // The best other local maximum of `scores` at least `apart` indices from
