@@ -2,6 +2,7 @@
 
 #include "export/cli/option_values.h"
 #include "export/output/output_plan.h"
+#include "export/video/kinds.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -11,8 +12,6 @@
 #ifdef DAVRINEX_EXPORT_VIDEO
 #include "export/sync/clock/log_clock.h"
 #include "export/video/encoder.h"
-#else
-#include "export/video/kinds.h"
 #endif
 
 namespace davrinex::exporter {
@@ -24,7 +23,7 @@ namespace {
 // --onto.)
 constexpr const char* kOntoOnly[] = {"--offset",      "--position",   "--margin", "--size",
                                      "--preset",      "--sync",       "--log-tz", "--flight-gap",
-                                     "--video-clock", "--print-sync", "--search"};
+                                     "--video-clock", "--print-sync", "--search", "--sync-report"};
 constexpr const char* kNotWithOnto[] = {"--fps", "--from", "--to", "--codec", "--format"};
 
 // Seconds with an optional sign and decimal point, e.g. -12.4.
@@ -151,6 +150,24 @@ void add_sync_options(CLI::App& app, OntoArgs& args) {
           ClockTurn::search)
       ->capture_default_str();
   reads.add_text(
+      app, "--sync-report", "",
+      "with --sync motion or auto: draw the motion's evidence for each video into this PNG "
+      "(for a folder of videos, one each, the video's name added)",
+      Unset::skip,
+      [](const std::string& text, SyncSettings& sync) {
+        if (sync.method == Method::clock) {
+          throw std::invalid_argument(
+              "--sync-report: only with --sync motion or auto, where the video's motion is "
+              "measured");
+        }
+        if (lower_extension(text) != ".png") {
+          throw std::invalid_argument("--sync-report: \"" + text +
+                                      "\" is no PNG file: give a name such as report.png");
+        }
+        sync.report = text;
+      },
+      ClockTurn::search);
+  reads.add_text(
       app, "--log-tz", "",
       "with --onto: the zone of the log's Date and Time, an IANA name "
       "(Europe/Berlin) or +hh:mm; default the machine's",
@@ -225,10 +242,13 @@ void check_pairing(const CLI::App& app, const OntoArgs& args, Pairing pairing) {
                                 "(it has no zone database); give the offset with --offset");
   }
 #endif
-  if (pairing == Pairing::by_hand && (sync_given || search_given || args.sync.print)) {
+  const bool report_given = app.count("--sync-report") > 0;
+  if (pairing == Pairing::by_hand &&
+      (sync_given || search_given || report_given || args.sync.print)) {
     throw std::invalid_argument(std::string(args.sync.print ? "--print-sync"
                                             : sync_given    ? "--sync"
-                                                            : "--search") +
+                                            : search_given  ? "--search"
+                                                            : "--sync-report") +
                                 ": --offset gives the offset by hand; leave out one of them");
   }
 }

@@ -175,6 +175,9 @@ struct SyncSettings {
   enum class Method { automatic, clock, motion };
   Method method = Method::automatic;
   double search_s = 30;  // --search: how far either side of the clocks' offset motion looks
+  // --sync-report: the picture of the motion's evidence, one PNG for each
+  // video; empty for none.
+  std::string report;
 };
 
 // What --onto and its options ask: the flight video to composite the

@@ -10,6 +10,7 @@
 #include "export/log/mapping_steps.h"
 #include "export/log/sampling.h"
 #include "export/run/log_runs.h"
+#include "export/run/sync_report_run.h"
 #include "export/run/teller.h"
 #include "export/sync/clock/subtitle_clock.h"
 #include "export/sync/motion/camera_motion.h"
@@ -55,13 +56,20 @@ CameraMotion measure_camera_motion(const std::string& path) {
 
 MotionSync sync_by_motion(const std::string& video, const LogTrack& track,
                           std::optional<double> clock_offset_s, double search_s) {
-  const CameraMotion motion = measure_camera_motion(video);
-  const StickTrack sticks = stick_track(track);
+  return match_by_motion(video, track, clock_offset_s, search_s).sync;
+}
+
+MotionMatch match_by_motion(const std::string& video, const LogTrack& track,
+                            std::optional<double> clock_offset_s, double search_s) {
+  MotionMatch match;
+  const CameraMotion& motion = match.motion = measure_camera_motion(video);
+  const StickTrack& sticks = match.sticks = stick_track(track);
   const double video_s = static_cast<double>(motion.frames.size()) * motion.frame_s;
-  const SearchRange search =
+  const SearchRange search = match.search =
       clock_offset_s ? SearchRange{*clock_offset_s - search_s, *clock_offset_s + search_s}
                      : SearchRange{-video_s / 2, sticks.duration_s() - video_s / 2};
-  return fit_motion(motion, sticks, search);
+  match.sync = fit_motion(motion, sticks, search);
+  return match;
 }
 
 std::string motion_text(const MotionSync& sync) {
@@ -94,22 +102,32 @@ int run_motion_synced(const Options& options, RunEnvironment& env) {
     return kExitInputFailed;
   }
   const LogTrack& track = plan->job->track;
-  MotionSync sync;
+  MotionMatch match;
   try {
-    sync = sync_by_motion(onto.video, track, std::nullopt, 0);
+    match = match_by_motion(onto.video, track, std::nullopt, 0);
   } catch (const VideoInputError& failure) {
     tell.error(onto.video, failure.what());
     return kExitInputFailed;
   }
+  const MotionSync& sync = match.sync;
   if (onto.sync->print) {
     tell.motion_shown(onto.video, input, motion_text(sync));
   }
+  // The evidence is drawn whether the sync was made or refused: a refusal
+  // is what a pilot most wants to see the reason of.
+  const int reported =
+      onto.sync->report.empty()
+          ? kExitDone
+          : write_sync_report(options, env, match, track, onto.video, input,
+                              {sync.offset_s, sync.rate},
+                              sync.confident() ? motion_text(sync) : motion_refusal(sync),
+                              report_file(onto.sync->report, onto.video, ReportVideos::one));
   if (!sync.confident()) {
     tell.error(onto.video, motion_refusal(sync));
-    return kExitInputFailed;
+    return std::max(kExitInputFailed, reported);
   }
-  if (onto.sync->print) {
-    return kExitDone;
+  if (onto.sync->print || reported != kExitDone) {
+    return reported;
   }
   tell.onto_by_motion(input, onto.video, motion_text(sync));
   OntoSettings settings = onto;

@@ -22,11 +22,23 @@ StickTrack stick_track(const LogTrack& track);
 // Raises VideoInputError for a file that cannot be read.
 CameraMotion measure_camera_motion(const std::string& path);
 
+// The video's motion measured and the track's sticks matched to it, with
+// what they were matched on: what a sync report draws again.
+struct MotionMatch {
+  CameraMotion motion;
+  StickTrack sticks;
+  SearchRange search;
+  MotionSync sync;
+};
+
 // Measures the video's motion and matches the track's sticks to it: around
 // `clock_offset_s` within `search_s` either side, or anywhere that half the
 // video overlaps the log without it. Raises VideoInputError.
 MotionSync sync_by_motion(const std::string& video, const LogTrack& track,
                           std::optional<double> clock_offset_s, double search_s);
+// The same, keeping what it was matched on.
+MotionMatch match_by_motion(const std::string& video, const LogTrack& track,
+                            std::optional<double> clock_offset_s, double search_s);
 
 // "offset 7.355 s, drift +0.397 %, rate mode, confidence 2.10 (at least
 // 1.5), 4199 of 4200 frames measured, drift fitted on 6 windows"

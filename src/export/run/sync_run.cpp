@@ -17,6 +17,7 @@
 #include "export/output/output_plan.h"
 #include "export/run/log_runs.h"
 #include "export/run/motion_run.h"
+#include "export/run/sync_report_run.h"
 #include "export/run/teller.h"
 #include "export/sync/clock/flights.h"
 #include "export/sync/clock/subtitle_clock.h"
@@ -313,9 +314,11 @@ SyncPlan plan_pairing(const std::vector<VideoSpan>& videos,
 // place: the note to tell of it (none where it was not measured) and
 // whether its offset is the motion's.
 struct MotionRefinement {
-  explicit MotionRefinement(std::size_t videos) : notes(videos), by_motion(videos, false) {}
+  explicit MotionRefinement(std::size_t videos)
+      : notes(videos), by_motion(videos, false), matches(videos) {}
   std::vector<std::string> notes;
   std::vector<bool> by_motion;
+  std::vector<std::optional<MotionMatch>> matches;  // what --sync-report draws again
 };
 
 // --sync auto: the video's motion refines the clocks' map where it is
@@ -331,8 +334,9 @@ MotionRefinement refine_by_motion(SyncPlan& plan, const std::vector<VideoSpan>& 
     const LogTrack track = flight_track(read.logs[flight.log].job.track, flight.flight);
     std::string& note = refinement.notes[row.video];
     try {
-      const MotionSync motion =
-          sync_by_motion(videos[row.video].name, track, row.map.offset_s, search_s);
+      const MotionMatch& match = refinement.matches[row.video].emplace(
+          match_by_motion(videos[row.video].name, track, row.map.offset_s, search_s));
+      const MotionSync& motion = match.sync;
       if (motion.confident()) {
         row.map = {motion.offset_s, motion.rate};
         refinement.by_motion[row.video] = true;
@@ -345,6 +349,29 @@ MotionRefinement refine_by_motion(SyncPlan& plan, const std::vector<VideoSpan>& 
     }
   }
   return refinement;
+}
+
+// --sync-report: each paired video's evidence, at the offset its row
+// ends with; the worst status of writing them.
+int write_sync_reports(const Options& options, RunEnvironment& env, const SyncPlan& plan,
+                       const std::vector<VideoSpan>& videos, const LogsRead& read,
+                       const MotionRefinement& motion) {
+  const ReportVideos several = videos.size() > 1 ? ReportVideos::several : ReportVideos::one;
+  int status = kExitDone;
+  for (const SyncRow& row : plan.rows) {
+    const std::optional<MotionMatch>& match = motion.matches[row.video];
+    if (!row.paired() || !match) {
+      continue;
+    }
+    const NamedFlight& flight = read.flights[*row.flight];
+    const LogTrack track = flight_track(read.logs[flight.log].job.track, flight.flight);
+    const std::string& video = videos[row.video].name;
+    status = std::max(status,
+                      write_sync_report(options, env, *match, track, video, flight.name, row.map,
+                                        motion.notes[row.video],
+                                        report_file(options.onto->sync->report, video, several)));
+  }
+  return status;
 }
 
 // --print-sync: the table and the motion's notes in place of the
@@ -453,8 +480,11 @@ int run_synced(const Options& options, RunEnvironment& env) {
   const MotionRefinement motion = sync.method == SyncSettings::Method::automatic
                                       ? refine_by_motion(plan, videos.spans, logs, sync.search_s)
                                       : MotionRefinement(videos.spans.size());
+  const int reported = sync.report.empty()
+                           ? kExitDone
+                           : write_sync_reports(options, env, plan, videos.spans, logs, motion);
   if (sync.print) {
-    return std::max(status, print_sync(plan, videos.spans, logs.flights, motion, tell));
+    return std::max({status, reported, print_sync(plan, videos.spans, logs.flights, motion, tell)});
   }
 
   const int composited = composite_pairs(options, env, plan, videos.spans, logs, motion, tell);
@@ -462,7 +492,7 @@ int run_synced(const Options& options, RunEnvironment& env) {
     return composited;
   }
   tell_unpaired(plan, videos.spans, logs.flights, tell);
-  return std::max(status, composited);
+  return std::max({status, reported, composited});
 }
 
 }  // namespace davrinex::exporter

@@ -215,6 +215,12 @@ TEST(ParseCommandLine, OptionsAreReadIntoTheirFields) {
          EXPECT_EQ(o.onto->sync->method, SyncSettings::Method::clock);
          EXPECT_EQ(o.onto->sync->flight_gap_ms, 10'000);
          EXPECT_EQ(o.onto->sync->search_s, 30.0);
+         EXPECT_EQ(o.onto->sync->report, "");
+       }},
+      {"short.csv --onto dvr.mp4 --print-sync --sync motion --sync-report out/Report.PNG",
+       [](const Options& o) {
+         ASSERT_TRUE(o.onto && o.onto->sync);
+         EXPECT_EQ(o.onto->sync->report, "out/Report.PNG");
        }},
 #endif
 #ifndef DAVRINEX_EXPORT_LOOKS
@@ -391,6 +397,13 @@ TEST(ParseCommandLine, BadCommandsAreUsageErrors) {
        "--search: \"0\" is no positive number of seconds"},
       {"short.csv --onto dvr.mp4 -o out.mp4 --sync clock --search 5",
        "--search: only with --sync auto, where the video's motion refines the clocks' offset"},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --sync clock --sync-report r.png",
+       "--sync-report: only with --sync motion or auto, where the video's motion is measured"},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --sync-report r.jpg",
+       "--sync-report: \"r.jpg\" is no PNG file: give a name such as report.png"},
+      {"short.csv --onto dvr.mp4 -o out.mp4 --offset 1 --sync-report r.png",
+       "--sync-report: --offset gives the offset by hand; leave out one of them"},
+      {"short.csv -o out.mp4 --sync-report r.png", "--sync-report needs --onto"},
       {"a.csv b.csv --onto dvr.mp4 -o out.mp4 --sync motion",
        "--sync motion: one log onto one video; pair several by their clocks with --sync auto"},
       // Several bad options of --onto.

@@ -10,8 +10,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
+#include "export/look/sync_report.h"
+#include "export/output/png_image.h"
 #include "export/run/motion_run.h"
 #include "export/sync/motion/camera_motion.h"
 #include "export/sync/motion/motion_fit.h"
@@ -157,6 +161,26 @@ TEST(MotionSyncProgram, PrintsTheOffsetTheDriftAndTheConfidence) {
   EXPECT_NEAR(seconds_after(r.out, "drift +") / 100, kTruthRate - 1, 0.0005) << r.out;
 }
 
+TEST(MotionSyncProgram, DrawsTheEvidenceIntoTheSyncReport) {
+  const fs::path report = work_folder() / "reports" / "r.png";
+  const Outcome r = run(
+      quoted_word(radio_csv().string()) + " --onto " + quoted_word(flight("angle").video.string()) +
+      " --sync motion --print-sync --sync-report " + quoted_word(report.string()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("angle mode, confidence "));
+  std::ifstream in(report, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty()) << r.err;
+  EXPECT_EQ(decode_png(bytes).size(), kSyncReportSize);
+  // Made already, it is kept unless --force replaces it.
+  const Outcome again = run(
+      quoted_word(radio_csv().string()) + " --onto " + quoted_word(flight("angle").video.string()) +
+      " --sync motion --print-sync --sync-report " + quoted_word(report.string()));
+  EXPECT_EQ(again.status, 3);
+  EXPECT_THAT(again.err, HasSubstr("r.png"));
+}
+
 TEST(MotionSyncProgram, RefinesTheClocksOffsetWithinTheSearch) {
   const Outcome r =
       run(quoted_word(radio_csv().string()) + " --onto " +
@@ -207,6 +231,7 @@ TEST(MotionSyncProgram, UsageErrors) {
            {"--sync clock --search 5", "--search: only with --sync auto"},
            {"--search 0", "--search: \"0\" is no positive number of seconds"},
            {"--offset 1 --search 5", "--search: --offset gives the offset by hand"},
+           {"--sync clock --sync-report r.png", "--sync-report: only with --sync motion or auto"},
        }) {
     const Outcome r = run(quoted_word(radio_csv().string()) + " --onto dvr.mp4 -o out.mp4 " + args);
     EXPECT_EQ(r.status, 1) << args;
