@@ -108,10 +108,12 @@ TEST_P(MotionSyncCase, FindsTheOffsetToAFrameAndTheDriftToAHalfPerMille) {
   const MotionSync sync = fit_motion(motion, sticks, whole(motion, sticks));
   std::printf(
       "%s: offset %.4f s (error %.1f ms), rate %.5f (drift %+.0f ppm, error %.0f ppm), "
-      "mode %s, score %.3f, confidence %.2f, windows %zu, measured %zu of %zu\n",
+      "mode %s, score %.3f, confidence %.2f, windows %zu, fitted drift %+.0f ppm +/- %.0f ppm, "
+      "measured %zu of %zu\n",
       c.name, sync.offset_s, (sync.offset_s - kTruthOffset) * 1000, sync.rate, sync.drift_ppm(),
       (sync.rate - kTruthRate) * 1e6, mode_name(sync.mode).c_str(), sync.score, sync.confidence,
-      sync.windows, sync.measured_frames, sync.frames);
+      sync.windows, (sync.fitted_rate - 1) * 1e6, sync.rate_error * 1e6, sync.measured_frames,
+      sync.frames);
   EXPECT_TRUE(sync.confident()) << sync.refusal;
   EXPECT_EQ(sync.mode, c.mode);
   EXPECT_NEAR(sync.offset_s, kTruthOffset, kFrame);
