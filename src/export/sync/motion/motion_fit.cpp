@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace davrinex::exporter {
 namespace {
@@ -295,9 +296,20 @@ std::optional<SearchRange> searchable(SearchRange search, double video_s, double
   return within;
 }
 
-bool drift_significant(double slope, double slope_error) {
+double drift_margin(std::size_t windows) {
+  // Student's t at 1 - 0.0027 / 2 for 1 to 10 degrees of freedom; above
+  // them the tenth's, a little over the normal's 3.
+  constexpr std::array<double, 10> kT = {235.8, 19.21, 9.22, 6.62, 5.51,
+                                         4.90,  4.53,  4.28, 4.09, 3.96};
+  if (windows < 3) {
+    return std::numeric_limits<double>::infinity();
+  }
+  return kT[std::min(windows - 3, kT.size() - 1)];
+}
+
+bool drift_significant(double slope, double slope_error, std::size_t windows) {
   const double drift = std::abs(slope - 1);
-  return drift > kDriftMargin * slope_error && drift > kLeastDrift;
+  return drift > drift_margin(windows) * slope_error && drift > kLeastDrift;
 }
 
 AxisSignals measured_signals(const CameraMotion& motion, FlightMode mode) {
@@ -662,7 +674,8 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
     sync.windows = windows.centres.size();
     sync.fitted_rate = line.slope;
     sync.rate_error = line.slope_error;
-    sync.drift_significant = drift_significant(line.slope, line.slope_error);
+    sync.drift_significant =
+        drift_significant(line.slope, line.slope_error, windows.centres.size());
     drift_found = line.slope - 1;
     if (sync.drift_significant) {
       sync.rate = line.slope;

@@ -55,18 +55,23 @@ inline constexpr double kResponseS = 0.030;
 // The confidence below which no sync is made from the motion: the
 // agreement at the best offset over the highest agreement at any offset
 // searched kPeakApartS or more from it (best_peak). Provisional, to be
-// calibrated on unrelated pairs of logs and videos.
-inline constexpr double kConfidenceThreshold = 1.5;
+// calibrated on unrelated pairs of logs and videos: above the 1.59 of a
+// steady pan against a real radio log, below the 2.01 to 2.08 of the
+// tests' rendered flights.
+inline constexpr double kConfidenceThreshold = 1.8;
 // Offsets nearer the best than this belong to its peak.
 inline constexpr double kPeakApartS = 1.0;
 // The video's clock is taken to run up to this much fast or slow against
 // the log's: the drifts searched, and the most that is reported.
 inline constexpr double kMostMotionDrift = 0.02;
-// A drift fitted on the windows is applied only when it is this many of its
-// standard errors from none, and at least kLeastDrift: below that the
-// windows' offsets cannot tell it from a clock that keeps time.
-inline constexpr double kDriftMargin = 3.0;
+// A drift fitted on the windows is applied only when it lies further from
+// none than its standard error times drift_margin, and than kLeastDrift:
+// else the windows' offsets cannot tell it from a clock that keeps time.
+// drift_margin is Student's t for the windows less two degrees of freedom
+// at the level of three standard errors of a normal distribution (99.73 %
+// two-sided): a line through a few windows knows its own scatter poorly.
 inline constexpr double kLeastDrift = 0.0002;
+double drift_margin(std::size_t windows);
 
 struct MotionSync {
   double offset_s = 0;  // the log's time at the video's first frame
@@ -106,9 +111,10 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
 std::optional<SearchRange> searchable(SearchRange search, double video_s, double sticks_s,
                                       double overlap_s);
 
-// Whether a drift fitted with `slope` and standard error `slope_error` is
-// told apart from none: kDriftMargin standard errors and kLeastDrift.
-bool drift_significant(double slope, double slope_error);
+// Whether a drift fitted on `windows` with `slope` and standard error
+// `slope_error` is told apart from none: drift_margin standard errors and
+// kLeastDrift.
+bool drift_significant(double slope, double slope_error, std::size_t windows);
 
 // The pieces, for the tests.
 

@@ -126,12 +126,16 @@ TEST(Searchable, KeepsTheOffsetsThatPutEnoughOfTheVideoOverTheLog) {
   EXPECT_FALSE(searchable({0, 10}, 40, 15, 20));  // the log shorter than the overlap needed
 }
 
-TEST(DriftSignificant, NeedsThreeStandardErrorsAndTwoHundredPpm) {
-  EXPECT_TRUE(drift_significant(1.004, 0.0002));
-  EXPECT_TRUE(drift_significant(0.996, 0.0002));
-  EXPECT_FALSE(drift_significant(1.0015, 0.001));     // +0.15 % +/- 0.10 %
-  EXPECT_FALSE(drift_significant(1.00015, 0.00001));  // clear, but below 200 ppm
-  EXPECT_FALSE(drift_significant(1, 0));
+TEST(DriftSignificant, NeedsStudentsMarginOfItsErrorAndTwoHundredPpm) {
+  // Student's t at the normal's three standard errors: 19.21 for 4
+  // windows (2 degrees of freedom), 3.96 from 12 on.
+  EXPECT_TRUE(drift_significant(1.004, 0.0002, 4));
+  EXPECT_FALSE(drift_significant(1.004, 0.00021, 4));
+  EXPECT_TRUE(drift_significant(0.996, 0.001, 20));
+  EXPECT_FALSE(drift_significant(0.996, 0.00102, 20));
+  EXPECT_FALSE(drift_significant(1.0015, 0.001, 8));      // +0.15 % +/- 0.10 %
+  EXPECT_FALSE(drift_significant(1.00015, 0.00001, 20));  // clear, but below 200 ppm
+  EXPECT_FALSE(drift_significant(1.01, 0, 2));            // two windows: no line to trust
 }
 
 TEST(StickAt, IsStraightBetweenSamplesAndHoldsTheEnds) {
