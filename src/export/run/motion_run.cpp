@@ -72,13 +72,39 @@ MotionMatch match_by_motion(const std::string& video, const LogTrack& track,
   return match;
 }
 
+namespace {
+
+// The drift and its standard error in the same unit: parts per million
+// below 0.1 %, per cent from there on (as drift_text).
+std::string drift_with_error(double rate, double error) {
+  const double drift = rate - 1;
+  char text[64];
+  if (std::abs(drift) >= 0.001) {
+    std::snprintf(text, sizeof text, "%+.3f %% +/- %.3f %%", drift * 100, error * 100);
+  } else {
+    std::snprintf(text, sizeof text, "%+.0f ppm +/- %.0f ppm", drift * 1e6, error * 1e6);
+  }
+  return text;
+}
+
+std::string drift_part(const MotionSync& sync) {
+  if (sync.windows == 0) {
+    return "drift not fitted (fewer than 3 windows along the flight)";
+  }
+  if (!sync.drift_significant) {
+    return "drift not significant (" + drift_with_error(sync.fitted_rate, sync.rate_error) + ")";
+  }
+  return "drift " + drift_with_error(sync.rate, sync.rate_error);
+}
+
+}  // namespace
+
 std::string motion_text(const MotionSync& sync) {
-  return "offset " + fixed(sync.offset_s, 3) + " s, drift " + drift_text(sync.rate) + ", " +
+  return "offset " + fixed(sync.offset_s, 3) + " s, " + drift_part(sync) + ", " +
          mode_name(sync.mode) + " mode, confidence " + fixed(sync.confidence, 2) + " (at least " +
          fixed(kConfidenceThreshold, 1) + "), " + std::to_string(sync.measured_frames) + " of " +
          std::to_string(sync.frames) + " frames measured" +
-         (sync.windows > 0 ? ", drift fitted on " + std::to_string(sync.windows) + " windows"
-                           : ", no drift fitted");
+         (sync.windows > 0 ? ", drift fitted on " + std::to_string(sync.windows) + " windows" : "");
 }
 
 std::string motion_refusal(const MotionSync& sync) {

@@ -40,8 +40,10 @@ MotionSync sync_by_motion(const std::string& video, const LogTrack& track,
 MotionMatch match_by_motion(const std::string& video, const LogTrack& track,
                             std::optional<double> clock_offset_s, double search_s);
 
-// "offset 7.355 s, drift +0.397 %, rate mode, confidence 2.10 (at least
-// 1.5), 4199 of 4200 frames measured, drift fitted on 6 windows"
+// "offset 7.355 s, drift +0.397 % +/- 0.012 %, rate mode, confidence 2.10
+// (at least 1.5), 4199 of 4200 frames measured, drift fitted on 6
+// windows"; a drift that its error does not tell from none is named "drift
+// not significant (+150 ppm +/- 100 ppm)", and rate 1 is used.
 std::string motion_text(const MotionSync& sync);
 
 // Why no sync is made from the motion, with its best guess and the advice.

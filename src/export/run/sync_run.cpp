@@ -321,8 +321,17 @@ struct MotionRefinement {
   std::vector<std::optional<MotionMatch>> matches;  // what --sync-report draws again
 };
 
+// Whether the motion leaves the clocks' map as it is: it puts the first
+// frame within a frame of theirs and finds no drift it can tell from none,
+// so the clocks' rate (a subtitle file's drift, say) has nothing against
+// it.
+bool motion_confirms(const MotionSync& motion, const TimeMap& clocks) {
+  return !motion.drift_significant && std::abs(motion.offset_s - clocks.offset_s) <= motion.frame_s;
+}
+
 // --sync auto: the video's motion refines the clocks' map where it is
-// confident, within --search of their offset.
+// confident, within --search of their offset; where it agrees with them
+// the clocks' map stands.
 MotionRefinement refine_by_motion(SyncPlan& plan, const std::vector<VideoSpan>& videos,
                                   const LogsRead& read, double search_s) {
   MotionRefinement refinement(videos.size());
@@ -337,7 +346,11 @@ MotionRefinement refine_by_motion(SyncPlan& plan, const std::vector<VideoSpan>& 
       const MotionMatch& match = refinement.matches[row.video].emplace(
           match_by_motion(videos[row.video].name, track, row.map.offset_s, search_s));
       const MotionSync& motion = match.sync;
-      if (motion.confident()) {
+      if (motion.confident() && motion_confirms(motion, row.map)) {
+        note = "motion: " + motion_text(motion) +
+               "; within a frame of the clocks' offset, with no significant drift: the clocks' "
+               "offset and rate kept";
+      } else if (motion.confident()) {
         row.map = {motion.offset_s, motion.rate};
         refinement.by_motion[row.video] = true;
         note = "motion: " + motion_text(motion);

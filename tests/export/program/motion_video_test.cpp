@@ -1,7 +1,8 @@
 // Sync from the video's own motion on synthetic flights: the radio
 // example's sticks flown in rate and in angle mode by a camera over a
 // textured ground, 1280x720 at 60 fps, H.264 at a DVR's bit rate with
-// sensor noise, 7.35 s into the log and 0.4 % fast; then what is refused.
+// sensor noise, 7.35 s into the log and 0.4 % fast, and once on time; then
+// what is refused, real radio logs against videos of other motion among it.
 // The videos are made and measured once for the whole program (its cases
 // run in one process).
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numbers>
 
 #include "export/look/sync_report.h"
 #include "export/output/png_image.h"
@@ -74,6 +76,12 @@ const Flight& flight(const std::string& name) {
   } else if (name == "still") {
     recipe.still = true;
     recipe.seconds = 12;
+  } else if (name == "on time") {
+    // A clock that keeps time, its creation time (whole seconds, as the
+    // movie header keeps it) 7.35 s after on_time_log()'s start.
+    recipe.rate = 1;
+    recipe.seconds = 50;
+    recipe.creation_time = "2026-05-12T14:32:12Z";
   }
   Flight flight;
   flight.video = work_folder() / (name + ".mp4");
@@ -112,10 +120,12 @@ TEST_P(MotionSyncCase, FindsTheOffsetToAFrameAndTheDriftToAHalfPerMille) {
   const MotionSync sync = fit_motion(motion, sticks, whole(motion, sticks));
   std::printf(
       "%s: offset %.4f s (error %.1f ms), rate %.5f (drift %+.0f ppm, error %.0f ppm), "
-      "mode %s, score %.3f, confidence %.2f, windows %zu, measured %zu of %zu\n",
+      "mode %s, score %.3f, confidence %.2f, windows %zu, fitted drift %+.0f ppm +/- %.0f ppm, "
+      "measured %zu of %zu\n",
       c.name, sync.offset_s, (sync.offset_s - kTruthOffset) * 1000, sync.rate, sync.drift_ppm(),
       (sync.rate - kTruthRate) * 1e6, mode_name(sync.mode).c_str(), sync.score, sync.confidence,
-      sync.windows, sync.measured_frames, sync.frames);
+      sync.windows, (sync.fitted_rate - 1) * 1e6, sync.rate_error * 1e6, sync.measured_frames,
+      sync.frames);
   EXPECT_TRUE(sync.confident()) << sync.refusal;
   EXPECT_EQ(sync.mode, c.mode);
   EXPECT_NEAR(sync.offset_s, kTruthOffset, kFrame);
@@ -127,6 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"rate mode, 70 s", "rate", 0, FlightMode::rate},
                       Case{"rate mode, first 60 s", "rate", 60, FlightMode::rate},
                       Case{"angle mode, 50 s", "angle", 0, FlightMode::angle}));
+
+TEST(MotionSync, FindsNoDriftInAClockThatKeepsTime) {
+  const StickTrack sticks = testing::radio_example_sticks(radio_csv());
+  const CameraMotion& motion = flight("on time").motion;
+  const MotionSync sync = fit_motion(motion, sticks, whole(motion, sticks));
+  std::printf(
+      "on time, 50 s: offset %.4f s, fitted drift %+.0f ppm +/- %.0f ppm, confidence %.2f\n",
+      sync.offset_s, (sync.fitted_rate - 1) * 1e6, sync.rate_error * 1e6, sync.confidence);
+  EXPECT_TRUE(sync.confident()) << sync.refusal;
+  EXPECT_NEAR(sync.offset_s, kTruthOffset, kFrame);
+  EXPECT_GE(sync.windows, 3U);
+  EXPECT_FALSE(sync.drift_significant);
+  EXPECT_EQ(sync.rate, 1);
+}
 
 TEST(MotionSync, RefusesTheVideoOfAnotherFlight) {
   const CameraMotion& motion = flight("rate").motion;
@@ -188,6 +212,146 @@ TEST(MotionSyncProgram, RefinesTheClocksOffsetWithinTheSearch) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, Not(HasSubstr("9.000 s")));  // the clocks' offset, refined in the table
   EXPECT_NEAR(seconds_after(r.out, "angle.mp4: motion: offset "), kTruthOffset, kFrame) << r.out;
+}
+
+// The radio example's sticks as the fixture flies them, a record every
+// 100 ms, from 14:32:04.650: 7.35 s before the "on time" video's first
+// frame by the clocks.
+fs::path on_time_log() {
+  const fs::path log = work_folder() / "on-time.csv";
+  if (!fs::exists(log)) {
+    testing::write_radio_log(log, testing::radio_example_sticks(radio_csv()), "2026-05-12",
+                             "14:32:04.650");
+  }
+  return log;
+}
+
+TEST(MotionSyncProgram, LeavesTheClocksAloneWhereTheMotionAgreesWithThem) {
+  const Outcome r =
+      run(quoted_word(on_time_log().string()) + " --onto " +
+          quoted_word(flight("on time").video.string()) + " --log-tz UTC --print-sync");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr(" 7.350 s "));  // the clocks' offset, in the table
+  EXPECT_THAT(r.out, HasSubstr("on time.mp4: motion: offset "));
+  EXPECT_THAT(r.out, HasSubstr("drift not significant ("));
+  EXPECT_THAT(r.out, HasSubstr("within a frame of the clocks' offset, with no significant drift: "
+                               "the clocks' offset and rate kept"));
+}
+
+// --- real radio logs against videos of other motion -------------------------
+
+fs::path radio_log(const std::string& name) {
+  return fs::path(DAVRINEX_RADIO_LOGS_DIR) / name;
+}
+
+// The sticks of a video that has nothing to do with any log: a steady pan,
+// a sway back and forth, a flight of made-up sticks.
+StickTrack unrelated_sticks(const std::string& motion) {
+  if (motion == "flight") {
+    return testing::random_sticks(40, 31);
+  }
+  StickTrack sticks;
+  sticks.step_s = 0.01;
+  for (int k = 0; k <= 4000; ++k) {
+    const double t = k * sticks.step_s;
+    if (motion == "pan") {
+      sticks.values.push_back({0, 0, 0.3});
+    } else {
+      sticks.values.push_back({0, 0.3 * std::sin(2 * std::numbers::pi * t / 5),
+                               0.5 * std::sin(2 * std::numbers::pi * t / 3)});
+    }
+  }
+  return sticks;
+}
+
+// A video of 30 s of that motion, small, made once, its creation time
+// `created`.
+fs::path unrelated_video(const std::string& motion, const std::string& created) {
+  static std::map<std::string, fs::path> made;
+  const std::string key = motion + created;
+  if (const auto found = made.find(key); found != made.end()) {
+    return found->second;
+  }
+  FlightRecipe recipe;
+  recipe.sticks = unrelated_sticks(motion);
+  recipe.offset_s = 0;
+  recipe.rate = 1;
+  recipe.seconds = 30;
+  recipe.width = 320;
+  recipe.height = 180;
+  recipe.fps = 30;
+  recipe.bit_rate = 1'000'000;
+  recipe.creation_time = created;
+  const fs::path video = work_folder() / (motion + "-" + std::to_string(made.size()) + ".mp4");
+  testing::render_flight(video, recipe);
+  return made.emplace(key, video).first->second;
+}
+
+// The Date and Time of the log's first record, from its first two
+// columns: the whole second `later_s` seconds after it, as
+// "YYYY-MM-DDThh:mm:ssZ" (within the same minute), and the seconds from
+// the record to it.
+struct Later {
+  std::string moment;
+  double seconds = 0;
+};
+Later first_record_later(const fs::path& log, int later_s) {
+  std::ifstream in(log);
+  std::string header;
+  std::string record;
+  std::getline(in, header);
+  std::getline(in, record);
+  const std::string date = record.substr(0, record.find(','));
+  const std::string time = record.substr(date.size() + 1, 12);  // hh:mm:ss.mmm
+  const int second = std::stoi(time.substr(6, 2)) + later_s;
+  EXPECT_LT(second, 60);
+  char text[32];
+  std::snprintf(text, sizeof text, "%sT%s%02dZ", date.c_str(), time.substr(0, 6).c_str(), second);
+  return {text, later_s - std::stod(time.substr(9)) / 1000};
+}
+
+struct UnrelatedPair {
+  const char* log;
+  const char* motion;
+};
+
+class UnrelatedPairs : public ::testing::TestWithParam<UnrelatedPair> {};
+
+TEST_P(UnrelatedPairs, AreRefusedByTheMotion) {
+  const UnrelatedPair& c = GetParam();
+  const Outcome r =
+      testing::run_program(work_folder(), quoted_word(radio_log(c.log).string()) + " --onto " +
+                                              quoted_word(unrelated_video(c.motion, "").string()) +
+                                              " --sync motion --print-sync --quiet");
+  std::printf("%s x %s: %s", c.log, c.motion, r.out.c_str());
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_THAT(r.err, HasSubstr("no sync from the video's motion: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, UnrelatedPairs,
+    ::testing::Values(UnrelatedPair{"etx-2025-flikwing-elrs-inav-100ms-excerpt.csv", "pan"},
+                      UnrelatedPair{"etx-2025-flikwing-elrs-inav-100ms-excerpt.csv", "sway"},
+                      UnrelatedPair{"etx-2025-flikwing-elrs-inav-100ms-excerpt.csv", "flight"},
+                      UnrelatedPair{"etx-2026-quad-elrs-betaflight-excerpt.csv", "pan"},
+                      UnrelatedPair{"etx-2026-quad-elrs-betaflight-excerpt.csv", "sway"},
+                      UnrelatedPair{"etx-2026-quad-elrs-betaflight-excerpt.csv", "flight"},
+                      UnrelatedPair{"etx-2025-fox-elrs-glider-excerpt.csv", "flight"}));
+
+TEST(MotionSyncProgram, KeepsTheClocksOffsetWhereTheSearchReachesBeforeTheLog) {
+  // The video's clock some 2 s after the log's first record: --search 30
+  // reaches 28 s before the log, where no sticks were recorded.
+  const fs::path log = radio_log("etx-2026-quad-elrs-betaflight-excerpt.csv");
+  const Later clocks = first_record_later(log, 2);
+  const fs::path video = unrelated_video("flight", clocks.moment);
+  const Outcome r = testing::run_program(work_folder(), quoted_word(log.string()) + " --onto " +
+                                                            quoted_word(video.string()) +
+                                                            " --log-tz UTC --print-sync --quiet");
+  EXPECT_EQ(r.status, 0) << r.err;
+  char offset[32];
+  std::snprintf(offset, sizeof offset, " %.3f s ", clocks.seconds);
+  EXPECT_THAT(r.out, HasSubstr(offset));  // the clocks' offset, in the table
+  EXPECT_THAT(r.out, HasSubstr("; the clocks' offset kept")) << r.out;
 }
 
 struct RefusedCase {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace davrinex::exporter {
 namespace {
@@ -20,11 +21,10 @@ constexpr double kLeastMeasuredS = 10.0;
 constexpr double kWindowS = 20.0;  // half of it apart
 constexpr double kShortestWindowS = 8.0;
 constexpr double kWindowSearchS = 0.5;
-constexpr double kWindowConfidence = 1.2;
+constexpr double kWindowConfidence = 1.2;  // over any other peak in its search
 // The whole flight is searched at every kCoarse-th frame, for drifts up to
-// kMostDrift either way in steps of kDriftStep.
+// kMostMotionDrift either way in steps of kDriftStep.
 constexpr std::size_t kCoarse = 4;
-constexpr double kMostDrift = 0.02;
 constexpr double kDriftStep = 0.0025;
 
 std::string fixed(double value, int decimals) {
@@ -239,30 +239,31 @@ Peak best_peak(const std::vector<double>& scores, std::size_t apart) {
   if (scores.empty()) {
     return peak;
   }
-  peak.at =
+  const std::size_t at =
       static_cast<std::size_t>(std::max_element(scores.begin(), scores.end()) - scores.begin());
-  double other = 0;
-  bool found = false;
+  peak.at = at;
+  peak.interior = at > 0 && at + 1 < scores.size() && scores[at - 1] < scores[at] &&
+                  scores[at + 1] < scores[at];
+  // The rival is the highest value far enough away, whether a peak of its
+  // own or the rising flank towards an end: the best must stand out from
+  // everything else searched, not only from other peaks.
   for (std::size_t i = 0; i < scores.size(); ++i) {
-    const std::size_t distance = i > peak.at ? i - peak.at : peak.at - i;
-    if (distance < apart) {
-      continue;
-    }
-    const bool local = (i == 0 || scores[i] >= scores[i - 1]) &&
-                       (i + 1 == scores.size() || scores[i] >= scores[i + 1]);
-    if (local && (!found || scores[i] > other)) {
-      other = scores[i];
-      found = true;
+    const std::size_t distance = i > at ? i - at : at - i;
+    if (distance >= apart && (!peak.rival || scores[i] > scores[*peak.rival])) {
+      peak.rival = i;
     }
   }
-  peak.confidence = !found || other <= 0 ? 99 : std::min(99.0, scores[peak.at] / other);
+  if (peak.rival && scores[*peak.rival] > 0) {
+    peak.confidence = scores[at] / scores[*peak.rival];
+  }
   return peak;
 }
 
 Line fit_line(const std::vector<double>& x, const std::vector<double>& y) {
-  const double n = static_cast<double>(x.size());
+  const std::size_t count = x.size();
+  const double n = static_cast<double>(count);
   double sx = 0, sy = 0, sxy = 0, sxx = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     sx += x[i];
     sy += y[i];
     sxy += x[i] * y[i];
@@ -271,8 +272,44 @@ Line fit_line(const std::vector<double>& x, const std::vector<double>& y) {
   Line line;
   const double denominator = n * sxx - sx * sx;
   line.slope = denominator == 0 ? 0 : (n * sxy - sx * sy) / denominator;
-  line.intercept = n == 0 ? 0 : (sy - line.slope * sx) / n;
+  line.intercept = count == 0 ? 0 : (sy - line.slope * sx) / n;
+  if (count >= 3 && denominator > 0) {
+    // The residuals' variance over n - 2 degrees of freedom, over the
+    // spread of x about its mean (denominator / n).
+    double squares = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double residual = y[i] - (line.intercept + line.slope * x[i]);
+      squares += residual * residual;
+    }
+    line.slope_error = std::sqrt(squares / (n - 2) / (denominator / n));
+  }
   return line;
+}
+
+std::optional<SearchRange> searchable(SearchRange search, double video_s, double sticks_s,
+                                      double overlap_s) {
+  const SearchRange within{std::max(search.from_s, overlap_s - video_s),
+                           std::min(search.to_s, sticks_s - overlap_s)};
+  if (within.from_s > within.to_s) {
+    return std::nullopt;
+  }
+  return within;
+}
+
+double drift_margin(std::size_t windows) {
+  // Student's t at 1 - 0.0027 / 2 for 1 to 10 degrees of freedom; above
+  // them the tenth's, a little over the normal's 3.
+  constexpr std::array<double, 10> kT = {235.8, 19.21, 9.22, 6.62, 5.51,
+                                         4.90,  4.53,  4.28, 4.09, 3.96};
+  if (windows < 3) {
+    return std::numeric_limits<double>::infinity();
+  }
+  return kT[std::min(windows - 3, kT.size() - 1)];
+}
+
+bool drift_significant(double slope, double slope_error, std::size_t windows) {
+  const double drift = std::abs(slope - 1);
+  return drift > drift_margin(windows) * slope_error && drift > kLeastDrift;
 }
 
 AxisSignals measured_signals(const CameraMotion& motion, FlightMode mode) {
@@ -400,7 +437,7 @@ SearchGrid search_grid(const StickTrack& sticks, SearchRange search, double fram
   grid.from_s = search.from_s - kResponseS;
   grid.to_s = std::max(grid.from_s, search.to_s - kResponseS);
   const auto count = static_cast<std::size_t>(
-      (grid.to_s - grid.from_s + video_s * (1 + kMostDrift) + kWindowSearchS + 1) / frame_s);
+      (grid.to_s - grid.from_s + video_s * (1 + kMostMotionDrift) + kWindowSearchS + 1) / frame_s);
   grid.sticks = stick_grid(sticks, grid.from_s, frame_s, count);
   return grid;
 }
@@ -429,7 +466,8 @@ CoarseMatch coarse_match(const std::array<AxisSignals, 2>& by_mode, const Search
   CoarseMatch match;
   std::vector<double> scores;
   for (const FlightMode mode : {FlightMode::rate, FlightMode::angle}) {
-    for (double rate = 1 - kMostDrift; rate <= 1 + kMostDrift + 1e-9; rate += kDriftStep) {
+    for (double rate = 1 - kMostMotionDrift; rate <= 1 + kMostMotionDrift + 1e-9;
+         rate += kDriftStep) {
       const AxisSignals x =
           resampled(by_mode[static_cast<std::size_t>(mode)], frame_s, rate, coarse_s);
       std::vector<double> curve = score_curve(x, coarse_grid, live, 0, x.valid.size(), 0,
@@ -453,17 +491,38 @@ struct FineMatch {
   double score = 0;
 };
 
+// Searched within `near` frames of the coarse peak, and within the search.
 FineMatch fine_match(const AxisSignals& fine, const SearchGrid& grid,
-                     const std::array<bool, 3>& live, std::size_t coarse_at, double frame_s) {
-  const auto near = static_cast<std::ptrdiff_t>(2 * kCoarse);
-  const std::ptrdiff_t fine_from = static_cast<std::ptrdiff_t>(coarse_at * kCoarse) - near;
+                     const std::array<bool, 3>& live, std::size_t coarse_at, std::ptrdiff_t near,
+                     double frame_s) {
+  const auto at = static_cast<std::ptrdiff_t>(coarse_at * kCoarse);
+  const auto last = static_cast<std::ptrdiff_t>(std::lround((grid.to_s - grid.from_s) / frame_s));
+  const std::ptrdiff_t fine_from = std::max<std::ptrdiff_t>(0, at - near);
+  const std::ptrdiff_t fine_to = std::max(fine_from, std::min(last, at + near));
   const std::vector<double> fine_curve =
       score_curve(fine, grid.sticks, live, 0, fine.valid.size(), fine_from,
-                  static_cast<std::size_t>(2 * near + 1), least_overlap(fine, frame_s));
+                  static_cast<std::size_t>(fine_to - fine_from + 1), least_overlap(fine, frame_s));
   const auto fine_at = static_cast<std::size_t>(
       std::max_element(fine_curve.begin(), fine_curve.end()) - fine_curve.begin());
   return {grid.from_s + (static_cast<double>(fine_from) + refined(fine_curve, fine_at)) * frame_s,
           fine_curve[fine_at]};
+}
+
+// Whether no other peak of `scores` at least `apart` from `at` (a local
+// maximum, or a rise to an end) comes within `ratio` of it. A window is
+// searched only close about an offset already found, where the flanks of
+// its own peak are high: only another peak would make it doubtful.
+bool stands_out(const std::vector<double>& scores, std::size_t at, std::size_t apart,
+                double ratio) {
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    const std::size_t distance = i > at ? i - at : at - i;
+    const bool local = (i == 0 || scores[i] >= scores[i - 1]) &&
+                       (i + 1 == scores.size() || scores[i] >= scores[i + 1]);
+    if (distance >= apart && local && scores[i] * ratio > scores[at]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The best offsets of windows along the flight: where each window's centre
@@ -475,11 +534,12 @@ struct WindowOffsets {
 
 // Each window half a window after the one before, searched within
 // kWindowSearchS of `best_s` (the whole flight's offset); a window with
-// too little measured or no clear peak is left out. A short video has
+// too little measured, lying beyond the log's `sticks_s` of records there,
+// or with no clear peak within its search is left out. A short video has
 // shorter windows, at least three of them.
 WindowOffsets window_offsets(const AxisSignals& fine, const SearchGrid& grid,
                              const std::array<bool, 3>& live, double best_s, double rate,
-                             double frame_s, double video_s) {
+                             double frame_s, double video_s, double sticks_s) {
   WindowOffsets windows;
   const double window_s = std::min(kWindowS, video_s / 3);
   const auto window = static_cast<std::size_t>(window_s / frame_s);
@@ -492,7 +552,9 @@ WindowOffsets window_offsets(const AxisSignals& fine, const SearchGrid& grid,
     for (std::size_t j = first; j < first + window; ++j) {
       measured += fine.valid[j] ? 1 : 0;
     }
-    if (measured < window / 4) {
+    const double starts_s = best_s + static_cast<double>(first) * frame_s;
+    const double ends_s = starts_s + static_cast<double>(window) * frame_s;
+    if (measured < window / 4 || starts_s < 0 || ends_s > sticks_s) {
       continue;
     }
     const std::ptrdiff_t lag_from =
@@ -501,7 +563,8 @@ WindowOffsets window_offsets(const AxisSignals& fine, const SearchGrid& grid,
         score_curve(fine, grid.sticks, live, first, first + window, lag_from,
                     static_cast<std::size_t>(2 * reach + 1), measured / 2);
     const Peak found = best_peak(curve, static_cast<std::size_t>(reach / 2));
-    if (found.confidence < kWindowConfidence || curve[found.at] <= 0) {
+    if (!found.interior || curve[found.at] <= 0 ||
+        !stands_out(curve, found.at, static_cast<std::size_t>(reach / 2), kWindowConfidence)) {
       continue;
     }
     const double offset =
@@ -542,12 +605,15 @@ void drop_strays(WindowOffsets& windows, double frame_s) {
 MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, SearchRange search) {
   MotionSync sync;
   const double frame_s = motion.frame_s;
+  sync.frame_s = frame_s;
   sync.frames = motion.frames.size();
   sync.measured_frames = measured_count(motion);
-  if (static_cast<double>(sync.measured_frames) * frame_s < kLeastMeasuredS) {
-    sync.refusal = "too little of the video could be measured (" +
-                   fixed(static_cast<double>(sync.measured_frames) * frame_s, 1) + " s; at least " +
-                   fixed(kLeastMeasuredS, 0) + " s with enough light and texture are needed)";
+  sync.searched = search;
+  const double measured_s = static_cast<double>(sync.measured_frames) * frame_s;
+  if (measured_s < kLeastMeasuredS) {
+    sync.refusal = "too little of the video could be measured (" + fixed(measured_s, 1) +
+                   " s; at least " + fixed(kLeastMeasuredS, 0) +
+                   " s with enough light and texture are needed)";
     return sync;
   }
 
@@ -558,43 +624,97 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
     return sync;
   }
 
+  // Only offsets that put the video over the log's records as much as a
+  // correlation needs (least_overlap): beyond them the log's ends are held,
+  // and a sliver of overlap can agree by chance.
+  const double video_s = static_cast<double>(sync.frames) * frame_s;
+  const double overlap_s = std::max(kLeastMeasuredS, measured_s / 2);
+  const std::optional<SearchRange> within =
+      searchable(search, video_s, sticks.duration_s(), overlap_s);
+  if (!within) {
+    sync.refusal = "no offset searched (" + fixed(search.from_s, 3) + " s to " +
+                   fixed(search.to_s, 3) + " s) puts " + fixed(overlap_s, 1) +
+                   " s of the video within the log's " + fixed(sticks.duration_s(), 1) +
+                   " s of records";
+    return sync;
+  }
+  sync.searched = *within;
+
   // The whole flight, coarsely: both modes, and the video's clock taken as
-  // running at each rate from 1 - kMostDrift to 1 + kMostDrift against the
+  // running at each rate from 1 - kMostMotionDrift to 1 + kMostMotionDrift against the
   // log's (a drift of 1 % moves the sticks a second off the picture over
   // 100 s).
-  const double video_s = static_cast<double>(sync.frames) * frame_s;
-  const SearchGrid grid = search_grid(sticks, search, frame_s, video_s);
+  const SearchGrid grid = search_grid(sticks, sync.searched, frame_s, video_s);
   const std::array<AxisSignals, 2> by_mode = {measured_signals(motion, FlightMode::rate),
                                               measured_signals(motion, FlightMode::angle)};
   const CoarseMatch coarse = coarse_match(by_mode, grid, axes.live, frame_s);
   sync.mode = coarse.mode;
-  sync.rate = coarse.rate;
   sync.confidence = coarse.peak.confidence;
 
   // Then to a frame and below, at that rate.
-  const AxisSignals fine =
-      resampled(by_mode[static_cast<std::size_t>(sync.mode)], frame_s, sync.rate, frame_s);
-  const FineMatch best = fine_match(fine, grid, axes.live, coarse.peak.at, frame_s);
+  const AxisSignals& signals = by_mode[static_cast<std::size_t>(sync.mode)];
+  const auto near = static_cast<std::ptrdiff_t>(2 * kCoarse);
+  const AxisSignals fine = resampled(signals, frame_s, coarse.rate, frame_s);
+  const FineMatch best = fine_match(fine, grid, axes.live, coarse.peak.at, near, frame_s);
   sync.score = best.score;
-  sync.offset_s = best.offset_s + kResponseS;
 
   // The drift, finer: the best offset of windows along the flight, on the
-  // motion as re-timed at the rate found, fitted with a line.
-  WindowOffsets windows =
-      window_offsets(fine, grid, axes.live, best.offset_s, sync.rate, frame_s, video_s);
+  // motion as re-timed at the rate found, fitted with a line. Its slope is
+  // applied only where it stands out from its own scatter; else the clocks
+  // are taken to keep time, and the offset is the windows' at rate 1.
+  WindowOffsets windows = window_offsets(fine, grid, axes.live, best.offset_s, coarse.rate, frame_s,
+                                         video_s, sticks.duration_s());
   drop_strays(windows, frame_s);
-  if (windows.centres.size() >= 3) {
-    const Line line = fit_line(windows.centres, windows.offsets);
-    if (std::abs(line.slope - sync.rate) < 2 * kDriftStep) {
+  const Line line =
+      windows.centres.size() >= 3 ? fit_line(windows.centres, windows.offsets) : Line{};
+  const bool fitted =
+      windows.centres.size() >= 3 && std::abs(line.slope - coarse.rate) < 2 * kDriftStep;
+  double drift_found = coarse.rate - 1;
+  if (fitted) {
+    sync.windows = windows.centres.size();
+    sync.fitted_rate = line.slope;
+    sync.rate_error = line.slope_error;
+    sync.drift_significant =
+        drift_significant(line.slope, line.slope_error, windows.centres.size());
+    drift_found = line.slope - 1;
+    if (sync.drift_significant) {
       sync.rate = line.slope;
       sync.offset_s = line.intercept + kResponseS;
-      sync.windows = windows.centres.size();
+    } else {
+      double sum = 0;
+      for (std::size_t w = 0; w < windows.centres.size(); ++w) {
+        sum += windows.offsets[w] - windows.centres[w];
+      }
+      sync.offset_s = sum / static_cast<double>(windows.centres.size()) + kResponseS;
     }
+  } else {
+    // No drift measured: the match again at rate 1, searched as far as the
+    // drift found moves the middle of the video.
+    const AxisSignals on_time = resampled(signals, frame_s, 1, frame_s);
+    const auto moved =
+        static_cast<std::ptrdiff_t>(std::abs(coarse.rate - 1) * video_s / 2 / frame_s);
+    const FineMatch at_one =
+        fine_match(on_time, grid, axes.live, coarse.peak.at, near + moved, frame_s);
+    sync.score = at_one.score;
+    sync.offset_s = at_one.offset_s + kResponseS;
   }
 
-  if (sync.confidence < kConfidenceThreshold) {
+  const std::string searched =
+      "(" + fixed(sync.searched.from_s, 3) + " s to " + fixed(sync.searched.to_s, 3) + " s)";
+  if (!coarse.peak.interior) {
+    sync.refusal = "the best agreement lies at an end of the offsets searched " + searched +
+                   ": no peak, the match may lie beyond them";
+  } else if (sync.confidence <= 0) {
+    sync.refusal = "no offset searched " + searched + " " + fixed(kPeakApartS, 0) +
+                   " s or more from the best agrees at all: nothing to compare the best with";
+  } else if (sync.confidence < kConfidenceThreshold) {
     sync.refusal = "the motion matches the sticks too weakly (confidence " +
                    fixed(sync.confidence, 2) + ", below " + fixed(kConfidenceThreshold, 1) + ")";
+  } else if (std::abs(drift_found) > kMostMotionDrift - 1e-9) {
+    sync.refusal = std::string("the drift found (") + (drift_found < 0 ? "" : "+") +
+                   fixed(drift_found * 100, 3) +
+                   " %) lies at or beyond the end of the drifts searched (" +
+                   fixed(kMostMotionDrift * 100, 0) + " % either way)";
   }
   return sync;
 }

@@ -52,30 +52,69 @@ struct SearchRange {
 // The craft answers its sticks this much later on the picture (the flight
 // controller, motors and inertia): a found match is moved back by it.
 inline constexpr double kResponseS = 0.030;
-// The confidence below which no sync is made from the motion.
-inline constexpr double kConfidenceThreshold = 1.5;
-// Peaks nearer the best than this are one peak.
+// The confidence below which no sync is made from the motion: the
+// agreement at the best offset over the highest agreement at any offset
+// searched kPeakApartS or more from it (best_peak). Provisional, to be
+// calibrated on unrelated pairs of logs and videos: above the 1.59 of a
+// steady pan against a real radio log, below the 2.01 to 2.08 of the
+// tests' rendered flights.
+inline constexpr double kConfidenceThreshold = 1.8;
+// Offsets nearer the best than this belong to its peak.
 inline constexpr double kPeakApartS = 1.0;
+// The video's clock is taken to run up to this much fast or slow against
+// the log's: the drifts searched, and the most that is reported.
+inline constexpr double kMostMotionDrift = 0.02;
+// A drift fitted on the windows is applied only when it lies further from
+// none than its standard error times drift_margin, and than kLeastDrift:
+// else the windows' offsets cannot tell it from a clock that keeps time.
+// drift_margin is Student's t for the windows less two degrees of freedom
+// at the level of three standard errors of a normal distribution (99.73 %
+// two-sided): a line through a few windows knows its own scatter poorly.
+inline constexpr double kLeastDrift = 0.0002;
+double drift_margin(std::size_t windows);
 
 struct MotionSync {
   double offset_s = 0;  // the log's time at the video's first frame
   double rate = 1;      // log seconds per video second: log = offset_s + rate x video
   FlightMode mode = FlightMode::rate;
-  double score = 0;         // the agreement at the best offset, 0..1 (mean |correlation|)
-  double confidence = 0;    // the best peak over the best other peak, kPeakApartS or more away
-  std::size_t windows = 0;  // windows along the flight the drift was fitted on
+  double score = 0;                 // the agreement at the best offset, 0..1 (mean |correlation|)
+  double confidence = 0;            // best_peak's over the whole search: see kConfidenceThreshold
+  std::size_t windows = 0;          // windows along the flight the drift was fitted on
   std::size_t measured_frames = 0;  // of frames
   std::size_t frames = 0;
   std::string refusal;  // why nothing may be composited by it; empty when it may
+  // The drift as the windows' line measured it (log seconds per video
+  // second) and the standard error of that slope, whether applied or not;
+  // rate is it only where drift_significant, else 1. Both 1 and 0 where
+  // no line was fitted (windows 0).
+  double fitted_rate = 1;
+  double rate_error = 0;
+  bool drift_significant = false;
+  double frame_s = 0;    // the video's frame period
+  SearchRange searched;  // the offsets searched: the range asked for, within the log
   bool confident() const { return refusal.empty(); }
   double drift_ppm() const { return (rate - 1) * 1e6; }
 };
 
-// The best match of the sticks to the motion over `search`, the drift fitted
-// over windows along the flight, and the confidence; `refusal` says when it
-// is not to be trusted (the picture or the sticks never move, or the
-// confidence is below kConfidenceThreshold).
+// The best match of the sticks to the motion over `search` (where the video
+// overlaps the log's sticks enough to be compared: searchable), the drift
+// fitted over windows along the flight, and the confidence; `refusal` says
+// when it is not to be trusted (the picture or the sticks never move, no
+// offset of the search overlaps the log, the best agreement lies at an end
+// of the search, the confidence is below kConfidenceThreshold, the drift
+// fitted is beyond kMostMotionDrift).
 MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, SearchRange search);
+
+// The offsets of `search` at which a video of `video_s` (at rate 1) lies
+// over at least `overlap_s` of sticks `sticks_s` long; none where there are
+// none.
+std::optional<SearchRange> searchable(SearchRange search, double video_s, double sticks_s,
+                                      double overlap_s);
+
+// Whether a drift fitted on `windows` with `slope` and standard error
+// `slope_error` is told apart from none: drift_margin standard errors and
+// kLeastDrift.
+bool drift_significant(double slope, double slope_error, std::size_t windows);
 
 // The pieces, for the tests.
 
@@ -108,19 +147,26 @@ double correlation_at(const std::vector<double>& x, const std::vector<bool>& val
 // within -0.5..0.5.
 double parabolic_peak(double left, double middle, double right);
 
-// The best value's index and the ratio of it to the best other local
-// maximum at least `apart` indices away (or at an end); 99 when there is
-// none.
+// The best value's index; whether it is a peak (a lower value on both
+// sides: the best at an end may only be the flank of one beyond); and the
+// confidence: the ratio of the best to the highest value at least `apart`
+// indices from it, ends included (`rival`). 0 where no value is that far,
+// or none of them above 0: nothing then tells the best from chance.
 struct Peak {
   std::size_t at = 0;
+  bool interior = false;
   double confidence = 0;
+  std::optional<std::size_t> rival;
 };
 Peak best_peak(const std::vector<double>& scores, std::size_t apart);
 
-// The least-squares line y = intercept + slope x.
+// The least-squares line y = intercept + slope x, and the standard error
+// of its slope from the points' scatter about it (0 for fewer than three
+// points).
 struct Line {
   double intercept = 0;
   double slope = 0;
+  double slope_error = 0;
 };
 Line fit_line(const std::vector<double>& x, const std::vector<double>& y);
 

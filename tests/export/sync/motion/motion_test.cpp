@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
+#include <vector>
 
 #include "export/core/errors.h"
 #include "export/run/motion_run.h"
@@ -59,19 +60,82 @@ TEST(ParabolicPeak, FindsTheVertexWithinHalfASample) {
   EXPECT_EQ(parabolic_peak(0, 1, 5), 0);  // a minimum
 }
 
-TEST(BestPeak, ComparesTheBestWithTheBestOtherPeakFarEnoughAway) {
-  //                              0    1    2    3    4    5    6    7    8
-  const std::vector<double> s = {0.1, 0.2, 0.9, 0.5, 0.1, 0.3, 0.1, 0.4, 0.2};
-  const Peak near = best_peak(s, 2);
-  EXPECT_EQ(near.at, 2U);
-  EXPECT_NEAR(near.confidence, 0.9 / 0.4, 1e-12);  // index 7; 3 is the best peak's flank
-  EXPECT_EQ(best_peak({0.1, 0.5, 0.1}, 5).confidence, 99);
+struct PeakCase {
+  const char* name;
+  std::vector<double> scores;
+  std::size_t apart;
+  std::size_t at;
+  bool interior;
+  double confidence;  // 0: nothing to compare the best with
+};
+
+class BestPeak : public ::testing::TestWithParam<PeakCase> {};
+
+TEST_P(BestPeak, ComparesTheBestWithTheHighestValueFarEnoughAway) {
+  const PeakCase& c = GetParam();
+  const Peak peak = best_peak(c.scores, c.apart);
+  EXPECT_EQ(peak.at, c.at);
+  EXPECT_EQ(peak.interior, c.interior);
+  EXPECT_NEAR(peak.confidence, c.confidence, 1e-12);
 }
 
-TEST(FitLine, GivesTheLineThroughItsPoints) {
-  const Line line = fit_line({0, 10, 20, 30}, {7.35, 17.39, 27.43, 37.47});
-  EXPECT_NEAR(line.intercept, 7.35, 1e-9);
-  EXPECT_NEAR(line.slope, 1.004, 1e-9);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BestPeak,
+    ::testing::Values(
+        //                0    1    2    3    4    5    6    7    8
+        PeakCase{"another peak",
+                 {0.1, 0.2, 0.9, 0.5, 0.1, 0.3, 0.1, 0.4, 0.2},
+                 2,
+                 2,
+                 true,
+                 0.9 / 0.4},  // index 7; 3 is the best peak's own flank
+        PeakCase{"a flank rising to an end counts",
+                 {0.1, 0.8, 0.2, 0.1, 0.3, 0.4, 0.5, 0.6},
+                 3,
+                 1,
+                 true,
+                 0.8 / 0.6},
+        PeakCase{"the best at an end is no peak", {0.2, 0.3, 0.1, 0.4, 0.6}, 2, 4, false, 2},
+        PeakCase{"a plateau is no peak", {0.1, 0.5, 0.5, 0.1, 0.2}, 2, 1, false, 2.5},
+        PeakCase{"nothing far enough", {0.1, 0.5, 0.1}, 5, 1, true, 0},
+        PeakCase{"nothing else agrees at all", {0, 0, 0, 0.5, 0.2, 0, 0, 0}, 3, 3, true, 0}));
+
+TEST(FitLine, GivesTheLineThroughItsPointsAndTheErrorOfItsSlope) {
+  const Line exact = fit_line({0, 10, 20, 30}, {7.35, 17.39, 27.43, 37.47});
+  EXPECT_NEAR(exact.intercept, 7.35, 1e-9);
+  EXPECT_NEAR(exact.slope, 1.004, 1e-9);
+  EXPECT_NEAR(exact.slope_error, 0, 1e-9);
+  // Residuals +0.1, -0.1, -0.1, +0.1 about y = x: their variance over
+  // 4 - 2 degrees of freedom is 0.02, over the spread of x (500).
+  const Line scattered = fit_line({0, 10, 20, 30}, {0.1, 9.9, 19.9, 30.1});
+  EXPECT_NEAR(scattered.slope, 1, 1e-9);
+  EXPECT_NEAR(scattered.slope_error, std::sqrt(0.02 / 500), 1e-9);
+  EXPECT_EQ(fit_line({0, 10}, {0, 11}).slope_error, 0);  // two points: no scatter to tell
+}
+
+TEST(Searchable, KeepsTheOffsetsThatPutEnoughOfTheVideoOverTheLog) {
+  // A 40 s video over 100 s of sticks, 20 s of it at least.
+  const auto within = [](double from, double to) { return searchable({from, to}, 40, 100, 20); };
+  ASSERT_TRUE(within(10, 50));
+  EXPECT_EQ(within(10, 50)->from_s, 10);
+  EXPECT_EQ(within(10, 50)->to_s, 50);
+  EXPECT_EQ(within(-40, 30)->from_s, -20);        // the video's last 20 s over the log's first
+  EXPECT_EQ(within(60, 120)->to_s, 80);           // its first 20 s over the log's last
+  EXPECT_FALSE(within(-90, -30));                 // all before the log
+  EXPECT_FALSE(within(85, 130));                  // all after it
+  EXPECT_FALSE(searchable({0, 10}, 40, 15, 20));  // the log shorter than the overlap needed
+}
+
+TEST(DriftSignificant, NeedsStudentsMarginOfItsErrorAndTwoHundredPpm) {
+  // Student's t at the normal's three standard errors: 19.21 for 4
+  // windows (2 degrees of freedom), 3.96 from 12 on.
+  EXPECT_TRUE(drift_significant(1.004, 0.0002, 4));
+  EXPECT_FALSE(drift_significant(1.004, 0.00021, 4));
+  EXPECT_TRUE(drift_significant(0.996, 0.001, 20));
+  EXPECT_FALSE(drift_significant(0.996, 0.00102, 20));
+  EXPECT_FALSE(drift_significant(1.0015, 0.001, 8));      // +0.15 % +/- 0.10 %
+  EXPECT_FALSE(drift_significant(1.00015, 0.00001, 20));  // clear, but below 200 ppm
+  EXPECT_FALSE(drift_significant(1.01, 0, 2));            // two windows: no line to trust
 }
 
 TEST(StickAt, IsStraightBetweenSamplesAndHoldsTheEnds) {
@@ -140,9 +204,17 @@ TEST_P(FitMotion, FindsTheOffsetTheDriftAndTheMode) {
   EXPECT_TRUE(sync.confident()) << sync.refusal;
   EXPECT_EQ(sync.mode, c.mode);
   EXPECT_NEAR(sync.offset_s, c.offset_s, 0.004);
-  EXPECT_NEAR(sync.rate, c.rate, 3e-4);
   EXPECT_GE(sync.windows, 3U);
   EXPECT_GT(sync.confidence, kConfidenceThreshold);
+  // A clock that keeps time is found to, within 200 ppm, and left at rate
+  // 1; a drift is applied as fitted.
+  EXPECT_NEAR(sync.fitted_rate, c.rate, c.rate == 1 ? 2e-4 : 3e-4);
+  EXPECT_EQ(sync.drift_significant, c.rate != 1);
+  if (c.rate == 1) {
+    EXPECT_EQ(sync.rate, 1);
+  } else {
+    EXPECT_NEAR(sync.rate, c.rate, 3e-4);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FitCase{"rate mode, 0.4 % fast", FlightMode::rate, 12.5, 1.004, 90},
                       FitCase{"rate mode, 1.5 % slow", FlightMode::rate, 40.0, 0.985, 60},
                       FitCase{"angle mode, on time", FlightMode::angle, 3.25, 1.0, 45},
+                      FitCase{"rate mode, on time", FlightMode::rate, 25.0, 1.0, 90},
                       FitCase{"a video starting before the log", FlightMode::rate, -6.0, 1.002,
                               40}));
 
@@ -159,6 +232,60 @@ TEST(FitMotion, SearchesOnlyWithinTheRangeGiven) {
   EXPECT_NEAR(fit_motion(motion, sticks, {45, 55}).offset_s, 50, 0.004);
   // Kept away from the truth, it finds no peak that stands out.
   EXPECT_FALSE(fit_motion(motion, sticks, {100, 130}).confident());
+}
+
+TEST(FitMotion, SearchesOnlyWhereTheVideoLiesOverTheLog) {
+  const StickTrack sticks = testing::random_sticks(200, 11);
+  const CameraMotion motion = motion_of(sticks, FlightMode::rate, 50, 1, 40);
+  // Half the measured part of the video at least over the log's 200 s.
+  const MotionSync wide = fit_motion(motion, sticks, {-100, 300});
+  EXPECT_TRUE(wide.confident()) << wide.refusal;
+  const double half = static_cast<double>(wide.measured_frames) * motion.frame_s / 2;
+  EXPECT_NEAR(wide.searched.from_s, half - 40, 1e-9);
+  EXPECT_NEAR(wide.searched.to_s, 200 - half, 1e-9);
+  const MotionSync beyond = fit_motion(motion, sticks, {190, 250});
+  EXPECT_FALSE(beyond.confident());
+  EXPECT_THAT(beyond.refusal, HasSubstr("no offset searched (190.000 s to 250.000 s) puts "));
+  EXPECT_THAT(beyond.refusal, HasSubstr(" s of the video within the log's 200.0 s of records"));
+}
+
+struct SearchRefusal {
+  const char* name;
+  SearchRange search;
+  const char* says;
+};
+
+class FitMotionRefuses : public ::testing::TestWithParam<SearchRefusal> {};
+
+TEST_P(FitMotionRefuses, WhatTheSearchCannotTell) {
+  const StickTrack sticks = testing::random_sticks(200, 11);
+  const CameraMotion motion = motion_of(sticks, FlightMode::rate, 50, 1, 40);
+  const MotionSync sync = fit_motion(motion, sticks, GetParam().search);
+  EXPECT_FALSE(sync.confident());
+  EXPECT_THAT(sync.refusal, HasSubstr(GetParam().says));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitMotionRefuses,
+    ::testing::Values(
+        // The truth (50 s) just past the end: the best is the flank of its peak.
+        SearchRefusal{"at an end",
+                      {30, 49.9},
+                      "the best agreement lies at an end of the offsets searched (30.000 s to "
+                      "49.900 s): no peak"},
+        SearchRefusal{"too narrow to compare",
+                      {49.6, 50.4},
+                      "no offset searched (49.600 s to 50.400 s) 1 s or more from the best "
+                      "agrees at all"}));
+
+TEST(FitMotion, ReportsNoDriftBeyondTheDriftsSearched) {
+  // 2.3 % fast: the coarse search stops at 2 %, the windows' line goes on.
+  const StickTrack sticks = testing::random_sticks(200, 11);
+  const CameraMotion motion = motion_of(sticks, FlightMode::rate, 30, 1.023, 90);
+  const MotionSync sync = fit_motion(motion, sticks, {-45, 155});
+  EXPECT_FALSE(sync.confident());
+  EXPECT_THAT(sync.refusal, HasSubstr("lies at or beyond the end of the drifts searched (2 % "
+                                      "either way)"));
 }
 
 struct RefusalCase {
