@@ -20,11 +20,11 @@
 # exporter's video support):
 #   bench/export/motion_calibration.sh [BUILD [FOLDER]]
 # (default build/test and /tmp/davrinex-motion-calibration, where the
-# videos are kept and used again: remove it when their recipes change; JOBS=5 runs at a time; MARGIN=0.1 the
-# margin above the largest unrelated confidence; the program decodes on
-# several threads, so bound the cores with taskset -c 0-4 in front of it
-# where the machine is shared). It installs Debian's
-# ffmpeg program when missing; nothing else uses it.
+# videos are kept and used again: remove it when their recipes change;
+# JOBS=5 runs at a time; MARGIN=0.1 the margin above the largest unrelated
+# confidence). The program decodes on several threads: on a shared machine
+# bound the cores with `taskset -c 0-4` in front of the script. It installs
+# Debian's ffmpeg program when missing; nothing else uses it.
 #
 # It prints a table, one pair a line: the pair (log and video), its kind
 # (unrelated: the kind of video; matched), the sync asked for, accepted or
@@ -36,7 +36,9 @@
 # threshold that separates them: the largest unrelated confidence plus
 # MARGIN, or none where some matched flight lies below it. Pairs refused
 # before any fit (a picture that hardly moves, too little measured) have no
-# confidence to count and are shown as "-".
+# confidence to count and are shown as "-". Confidences of 99 or more (a
+# fit that found no other peak gave 99, no measure) are counted with the
+# rest and also told apart, with the largest confidence below them.
 #
 # It parses the motion line ("by the motion: offset X s, drift Y, ...
 # confidence C (at least T) ...") and the refusals ("no sync from the
@@ -97,9 +99,9 @@ video_args() {
         "crop=1280:720,rotate=a='0.6*sin(t*0.7)+0.15*sin(t*2.3)':ow=640:oh=360" ;;
     scroll)  # a cellular automaton growing row by row: a steady upward motion
       printf '%s\n' 60 -f lavfi -i "cellauto=s=640x360:rule=110:random_seed=3:r=30" ;;
-    noise)  # new noise every frame: points that never stay
-      printf '%s\n' 40 -f lavfi -i "nullsrc=s=640x360:r=30" -vf \
-        "geq=lum='random(1)*255':cb=128:cr=128" ;;
+    noise)  # new noise every frame (seeded, the same each time): points that never stay
+      printf '%s\n' 40 -f lavfi -i "color=c=gray:s=640x360:r=30" -vf \
+        "noise=alls=100:allf=t+u:all_seed=7" ;;
     still)  # a still scene, with a camera's sensor noise
       printf '%s\n' 45 -loop 1 -framerate 30 -i "$cells" -vf "crop=640:360,noise=alls=6:allf=t" ;;
     cuts)  # fast cuts: 2 s of five moving sources in turn, each cut unlike the last
