@@ -40,7 +40,7 @@ fi
 
 # The tests make windows, so they need a display.
 . scripts/lib/xvfb.sh
-start_xvfb 80 1280x1024x24
+start_xvfb 1280x1024x24
 xvfb=$XVFB_PID
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 

@@ -23,7 +23,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/davrinex-e2e.XXXXXX")
 e2e_finish() { [ "$1" -ne 0 ] || rm -rf "$work"; }
 
 . "$root/scripts/lib/xvfb.sh"
-start_xvfb 110 1280x1024x24 "$work/xvfb.log"
+start_xvfb 1280x1024x24 "$work/xvfb.log"
 pids+=("$XVFB_PID")
 # The program's own settings and a real X window, whatever the caller set.
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb

@@ -68,7 +68,7 @@ wait_step=0.1
 # running at once never share one nor probe one another's; the server
 # answers before the window manager is started on it.
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
-start_xvfb 130 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start"
+start_xvfb 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start"
 pids+=("$XVFB_PID")
 echo "${DISPLAY#:}" >"$work/display"
 # The window manager's and the program's files stay in here, whatever the

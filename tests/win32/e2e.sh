@@ -29,7 +29,7 @@ e2e_finish() { [ "$1" -eq 0 ] || wineserver -k 2>/dev/null || true; }
 
 # A display of our own.
 . "$root/scripts/lib/xvfb.sh"
-start_xvfb 90 1280x1024x24 "$work/xvfb.log"
+start_xvfb 1280x1024x24 "$work/xvfb.log"
 pids+=("$XVFB_PID")
 
 # The regional settings, where the system has the locale sources: Polish

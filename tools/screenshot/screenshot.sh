@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 # A display of our own.
 . scripts/lib/xvfb.sh
-start_xvfb 99 1280x800x24 "$work/xvfb.log"
+start_xvfb 1280x800x24 "$work/xvfb.log"
 pids+=("$XVFB_PID")
 
 # A fresh settings store, so that the pictures do not depend on earlier runs.

@@ -715,6 +715,12 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
                    fixed(drift_found * 100, 3) +
                    " %) lies at or beyond the end of the drifts searched (" +
                    fixed(kMostMotionDrift * 100, 0) + " % either way)";
+  } else if (!fitted) {
+    // A match by chance holds for the whole video at one offset only; a
+    // true one is found again by the windows along it, each on its own.
+    sync.refusal =
+        "the match is not borne out along the video: " + std::to_string(windows.centres.size()) +
+        " of its windows find it on their own, 3 at least are needed";
   }
   return sync;
 }

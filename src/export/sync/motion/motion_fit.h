@@ -54,11 +54,12 @@ struct SearchRange {
 inline constexpr double kResponseS = 0.030;
 // The confidence below which no sync is made from the motion: the
 // agreement at the best offset over the highest agreement at any offset
-// searched kPeakApartS or more from it (best_peak). Provisional, to be
-// calibrated on unrelated pairs of logs and videos: above the 1.59 of a
-// steady pan against a real radio log, below the 2.01 to 2.08 of the
-// tests' rendered flights.
-inline constexpr double kConfidenceThreshold = 1.8;
+// searched kPeakApartS or more from it (best_peak). Calibrated by
+// bench/export/motion_calibration.sh on 135 unrelated pairs (real radio
+// logs against generated videos) and 16 matched flights: a tenth above
+// the highest unrelated confidence (1.75), below the lowest matched one
+// (1.94).
+inline constexpr double kConfidenceThreshold = 1.85;
 // Offsets nearer the best than this belong to its peak.
 inline constexpr double kPeakApartS = 1.0;
 // The video's clock is taken to run up to this much fast or slow against
