@@ -102,7 +102,7 @@ std::string drift_part(const MotionSync& sync) {
 std::string motion_text(const MotionSync& sync) {
   return "offset " + fixed(sync.offset_s, 3) + " s, " + drift_part(sync) + ", " +
          mode_name(sync.mode) + " mode, confidence " + fixed(sync.confidence, 2) + " (at least " +
-         fixed(kConfidenceThreshold, 1) + "), " + std::to_string(sync.measured_frames) + " of " +
+         fixed(kConfidenceThreshold, 2) + "), " + std::to_string(sync.measured_frames) + " of " +
          std::to_string(sync.frames) + " frames measured" +
          (sync.windows > 0 ? ", drift fitted on " + std::to_string(sync.windows) + " windows" : "");
 }

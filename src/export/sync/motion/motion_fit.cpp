@@ -709,7 +709,7 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
                    " s or more from the best agrees at all: nothing to compare the best with";
   } else if (sync.confidence < kConfidenceThreshold) {
     sync.refusal = "the motion matches the sticks too weakly (confidence " +
-                   fixed(sync.confidence, 2) + ", below " + fixed(kConfidenceThreshold, 1) + ")";
+                   fixed(sync.confidence, 2) + ", below " + fixed(kConfidenceThreshold, 2) + ")";
   } else if (std::abs(drift_found) > kMostMotionDrift - 1e-9) {
     sync.refusal = std::string("the drift found (") + (drift_found < 0 ? "" : "+") +
                    fixed(drift_found * 100, 3) +
