@@ -10,16 +10,12 @@ namespace {
 
 // As fit_motion takes them (its own are private to it): an axis still in
 // the picture or on the sticks below these, the least overlap of a
-// correlation, and the drift's windows and their search. The evidence
+// correlation. The evidence
 // drawn with slightly other values would still show the same peaks.
 constexpr double kTurnStill = 1e-4;
 constexpr double kShiftStill = 1e-4;
 constexpr double kStickStill = 0.02;
 constexpr double kLeastMeasuredS = 10.0;
-constexpr double kWindowS = 20.0;
-constexpr double kShortestWindowS = 8.0;
-constexpr double kWindowSearchS = 0.5;
-constexpr double kWindowConfidence = 1.2;
 constexpr const char* kAxisNames[] = {"roll", "nick", "yaw"};
 
 std::size_t change_span(double frame_s) {
@@ -237,57 +233,10 @@ void agreement_curve(SyncEvidence& evidence, const AxisSignals& signals, const S
   }
 }
 
-// The windows' offsets along the flight, as fit_motion finds them: each
-// window half a window after the one before, searched within
-// kWindowSearchS of the sync's offset on the motion re-timed at its rate;
-// a window with too little measured or no clear peak is left out. Those
-// that fit_motion dropped as strays are drawn as well: they are evidence
-// too.
-void window_offsets(SyncEvidence& evidence, const AxisSignals& signals, const StickTrack& sticks,
-                    const MotionSync& sync, const std::array<bool, 3>& live, double frame_s,
-                    double video_s) {
-  const double window_s = std::min(kWindowS, video_s / 3);
-  if (window_s < kShortestWindowS || sync.confidence <= 0) {
-    return;
-  }
-  const AxisSignals fine = on_log_time(signals, frame_s, sync.rate, frame_s);
-  const double start_s = sync.offset_s - kResponseS;  // the sticks' time at the first frame
-  const double origin_s = start_s - kWindowSearchS - 1;
-  const auto count =
-      static_cast<std::size_t>((video_s * sync.rate + 2 * kWindowSearchS + 2) / frame_s);
-  const auto grid = stick_changes(sticks, origin_s, frame_s, count, 1);
-  const auto window = static_cast<std::size_t>(window_s / frame_s);
-  const auto step = std::max<std::size_t>(1, window / 2);
-  const auto reach = static_cast<std::ptrdiff_t>(kWindowSearchS / frame_s);
-  const std::ptrdiff_t lag_from =
-      static_cast<std::ptrdiff_t>(std::lround((start_s - origin_s) / frame_s)) - reach;
-  for (std::size_t first = 0; first + window <= fine.valid.size(); first += step) {
-    std::vector<bool> valid(fine.valid.size(), false);
-    std::size_t measured = 0;
-    for (std::size_t j = first; j < first + window; ++j) {
-      valid[j] = fine.valid[j];
-      measured += valid[j] ? 1 : 0;
-    }
-    if (measured < window / 4) {
-      continue;
-    }
-    const std::vector<double> curve = agreement(
-        fine, valid, grid, live, lag_from, static_cast<std::size_t>(2 * reach + 1), measured / 2);
-    const Peak found = best_peak(curve, static_cast<std::size_t>(reach / 2));
-    if (found.confidence < kWindowConfidence || curve[found.at] <= 0) {
-      continue;
-    }
-    double at = static_cast<double>(found.at);
-    if (found.at > 0 && found.at + 1 < curve.size()) {
-      at += parabolic_peak(curve[found.at - 1], curve[found.at], curve[found.at + 1]);
-    }
-    const double offset_s = origin_s + (static_cast<double>(lag_from) + at) * frame_s + kResponseS;
-    const double centre_log_s = (static_cast<double>(first) + static_cast<double>(window) / 2) *
-                                frame_s;  // since the first frame, on the log's time
-    const double centre_video_s = centre_log_s / sync.rate;
-    evidence.window_video_s.push_back(centre_video_s);
-    evidence.window_offset_s.push_back(offset_s + centre_log_s - centre_video_s);
-  }
+// The windows' offsets along the flight, as fit_motion kept them.
+void window_offsets(SyncEvidence& evidence, const MotionSync& sync) {
+  evidence.window_video_s = sync.window_video_s;
+  evidence.window_offset_s = sync.window_offset_s;
 }
 
 }  // namespace
@@ -330,7 +279,7 @@ SyncEvidence motion_evidence(const CameraMotion& motion, const StickTrack& stick
   const AxisSignals signals = measured_signals(motion, sync.mode);
   evidence.axes = axis_traces(signals, sticks, sync, live, frame_s);
   agreement_curve(evidence, signals, sticks, sync, search, live, frame_s, video_s);
-  window_offsets(evidence, signals, sticks, sync, live, frame_s, video_s);
+  window_offsets(evidence, sync);
   return evidence;
 }
 

@@ -665,6 +665,10 @@ MotionSync fit_motion(const CameraMotion& motion, const StickTrack& sticks, Sear
   WindowOffsets windows = window_offsets(fine, grid, axes.live, best.offset_s, coarse.rate, frame_s,
                                          video_s, sticks.duration_s());
   drop_strays(windows, frame_s);
+  for (std::size_t w = 0; w < windows.centres.size(); ++w) {
+    sync.window_video_s.push_back(windows.centres[w]);
+    sync.window_offset_s.push_back(windows.offsets[w] - windows.centres[w] + kResponseS);
+  }
   const Line line =
       windows.centres.size() >= 3 ? fit_line(windows.centres, windows.offsets) : Line{};
   const bool fitted =

@@ -78,9 +78,14 @@ struct MotionSync {
   double offset_s = 0;  // the log's time at the video's first frame
   double rate = 1;      // log seconds per video second: log = offset_s + rate x video
   FlightMode mode = FlightMode::rate;
-  double score = 0;                 // the agreement at the best offset, 0..1 (mean |correlation|)
-  double confidence = 0;            // best_peak's over the whole search: see kConfidenceThreshold
-  std::size_t windows = 0;          // windows along the flight the drift was fitted on
+  double score = 0;         // the agreement at the best offset, 0..1 (mean |correlation|)
+  double confidence = 0;    // best_peak's over the whole search: see kConfidenceThreshold
+  std::size_t windows = 0;  // windows along the flight the drift was fitted on
+  // The windows that found the match on their own and were kept: each one's
+  // centre on the video's time, and the log's time less the video's there
+  // (the craft's answer taken off, as in offset_s).
+  std::vector<double> window_video_s;
+  std::vector<double> window_offset_s;
   std::size_t measured_frames = 0;  // of frames
   std::size_t frames = 0;
   std::string refusal;  // why nothing may be composited by it; empty when it may

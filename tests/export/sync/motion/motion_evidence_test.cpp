@@ -114,13 +114,17 @@ TEST(MotionEvidence, TheModelFollowsTheMotionAtTheRightOffsetOnly) {
   EXPECT_LT(gaps, static_cast<std::ptrdiff_t>(right.axes[0].measured.size() / 5));
 }
 
-TEST(MotionEvidence, FindsTheWindowsOffsetsOnTheDriftLine) {
+// The windows are the fit's own, the ones its drift line went through.
+TEST(MotionEvidence, ShowsTheFitsWindowsOnTheDriftLine) {
   const Flight f;
-  const SyncEvidence e = motion_evidence(f.motion, f.sticks, sync_at(12.5, 1.004), f.search);
+  const MotionSync fitted = fit_motion(f.motion, f.sticks, f.search);
+  ASSERT_TRUE(fitted.confident()) << fitted.refusal;
+  const SyncEvidence e = motion_evidence(f.motion, f.sticks, fitted, f.search);
   ASSERT_GE(e.window_video_s.size(), 5U);
-  ASSERT_EQ(e.window_offset_s.size(), e.window_video_s.size());
-  EXPECT_EQ(e.line_offset_s, 12.5);
-  EXPECT_EQ(e.line_rate, 1.004);
+  ASSERT_EQ(e.window_video_s, fitted.window_video_s);
+  ASSERT_EQ(e.window_offset_s, fitted.window_offset_s);
+  EXPECT_EQ(e.line_offset_s, fitted.offset_s);
+  EXPECT_EQ(e.line_rate, fitted.rate);
   for (std::size_t w = 0; w < e.window_video_s.size(); ++w) {
     const double t = e.window_video_s[w];
     EXPECT_GT(t, 0);
