@@ -83,36 +83,6 @@ std::array<std::vector<double>, 3> stick_changes(const StickTrack& sticks, doubl
   return grid;
 }
 
-// The signals every `step_s` of the log's time with the video running at
-// `rate` log seconds per second, straight between frames, valid where both
-// frames are.
-AxisSignals on_log_time(const AxisSignals& signals, double frame_s, double rate, double step_s) {
-  const std::size_t n = signals.valid.size();
-  AxisSignals result;
-  if (n < 2) {
-    return result;
-  }
-  const auto count =
-      static_cast<std::size_t>(static_cast<double>(n - 1) * frame_s * rate / step_s) + 1;
-  for (auto& axis : result.axis) {
-    axis.assign(count, 0.0);
-  }
-  result.valid.assign(count, false);
-  for (std::size_t k = 0; k < count; ++k) {
-    const double position = static_cast<double>(k) * step_s / rate / frame_s;
-    const auto i = std::min(n - 2, static_cast<std::size_t>(position));
-    const double along = std::min(1.0, position - static_cast<double>(i));
-    if (!signals.valid[i] || !signals.valid[i + 1]) {
-      continue;
-    }
-    result.valid[k] = true;
-    for (std::size_t a = 0; a < 3; ++a) {
-      result.axis[a][k] = signals.axis[a][i] * (1 - along) + signals.axis[a][i + 1] * along;
-    }
-  }
-  return result;
-}
-
 // The mean over the live axes of the correlation's magnitude of the
 // signals against the grid, at each lag from `lag_from`, over the valid
 // samples of `valid`.
@@ -197,7 +167,7 @@ void agreement_curve(SyncEvidence& evidence, const AxisSignals& signals, const S
   const double range_s = std::max(0.0, search.to_s - search.from_s);
   const std::size_t step = curve_step_frames(range_s, frame_s);
   const double step_s = static_cast<double>(step) * frame_s;
-  const AxisSignals x = on_log_time(signals, frame_s, sync.rate, step_s);
+  const AxisSignals x = resampled(signals, frame_s, sync.rate, step_s);
   if (x.valid.empty()) {
     return;
   }

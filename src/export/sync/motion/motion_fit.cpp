@@ -87,36 +87,6 @@ std::array<std::vector<double>, 3> decimated(const std::array<std::vector<double
   return result;
 }
 
-// The signals every `step_s` of the log's time when the video runs at
-// `rate` log seconds per second: sample k at video time k x step_s / rate,
-// straight between frames, valid where both frames are.
-AxisSignals resampled(const AxisSignals& signals, double frame_s, double rate, double step_s) {
-  const std::size_t n = signals.valid.size();
-  AxisSignals result;
-  if (n < 2) {
-    return result;
-  }
-  const auto count =
-      static_cast<std::size_t>(static_cast<double>(n - 1) * frame_s * rate / step_s) + 1;
-  for (auto& axis : result.axis) {
-    axis.assign(count, 0.0);
-  }
-  result.valid.assign(count, false);
-  for (std::size_t k = 0; k < count; ++k) {
-    const double position = static_cast<double>(k) * step_s / rate / frame_s;
-    const auto i = std::min(n - 2, static_cast<std::size_t>(position));
-    const double along = std::min(1.0, position - static_cast<double>(i));
-    if (!signals.valid[i] || !signals.valid[i + 1]) {
-      continue;
-    }
-    result.valid[k] = true;
-    for (std::size_t a = 0; a < 3; ++a) {
-      result.axis[a][k] = signals.axis[a][i] * (1 - along) + signals.axis[a][i + 1] * along;
-    }
-  }
-  return result;
-}
-
 // The agreement at each lag 0..lags-1 of frames [first, last): the mean
 // over the live axes of the correlation's magnitude (signs and gains are
 // the craft's and the mapping's, not known here).
@@ -155,6 +125,36 @@ double refined(const std::vector<double>& scores, std::size_t at) {
 }
 
 }  // namespace
+
+// The signals every `step_s` of the log's time when the video runs at
+// `rate` log seconds per second: sample k at video time k x step_s / rate,
+// straight between frames, valid where both frames are.
+AxisSignals resampled(const AxisSignals& signals, double frame_s, double rate, double step_s) {
+  const std::size_t n = signals.valid.size();
+  AxisSignals result;
+  if (n < 2) {
+    return result;
+  }
+  const auto count =
+      static_cast<std::size_t>(static_cast<double>(n - 1) * frame_s * rate / step_s) + 1;
+  for (auto& axis : result.axis) {
+    axis.assign(count, 0.0);
+  }
+  result.valid.assign(count, false);
+  for (std::size_t k = 0; k < count; ++k) {
+    const double position = static_cast<double>(k) * step_s / rate / frame_s;
+    const auto i = std::min(n - 2, static_cast<std::size_t>(position));
+    const double along = std::min(1.0, position - static_cast<double>(i));
+    if (!signals.valid[i] || !signals.valid[i + 1]) {
+      continue;
+    }
+    result.valid[k] = true;
+    for (std::size_t a = 0; a < 3; ++a) {
+      result.axis[a][k] = signals.axis[a][i] * (1 - along) + signals.axis[a][i + 1] * along;
+    }
+  }
+  return result;
+}
 
 std::array<double, 3> stick_at(const StickTrack& sticks, double t_s) {
   if (sticks.values.empty()) {

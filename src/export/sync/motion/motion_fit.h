@@ -138,6 +138,11 @@ struct AxisSignals {
 };
 AxisSignals measured_signals(const CameraMotion& motion, FlightMode mode);
 
+// The signals every `step_s` of the log's time when the video runs at
+// `rate` log seconds per second: sample k at video time k x step_s / rate,
+// straight between frames, valid where both frames are.
+AxisSignals resampled(const AxisSignals& signals, double frame_s, double rate, double step_s);
+
 // values[i + span] - values[i - span], 0 where it cannot be taken; valid
 // becomes false there and where either end is not valid.
 std::vector<double> change_of(const std::vector<double>& values, std::vector<bool>& valid,
