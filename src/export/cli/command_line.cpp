@@ -456,6 +456,26 @@ void add_ffmpeg_option(CLI::App& app, [[maybe_unused]] Reads& reads, Options& o)
 #endif
 }
 
+// No log is replaced by its own output or another's: a video or a folder
+// of them named as a log given is refused, with --force too. (Raw frames go
+// to standard output, and a PNG sequence's numbered names are no log's;
+// --onto checks its own output.)
+void check_logs_kept(const Options& o, const OutputPlan& outputs) {
+  if (o.print_mapping || o.onto || outputs.kind != OutputKind::video) {
+    return;
+  }
+  for (const std::string& input : o.inputs) {
+    const std::string output = output_for(outputs, input).path;
+    for (const std::string& log : o.inputs) {
+      if (same_file(output, log)) {
+        throw UsageError("-o " + o.output + ": " +
+                         (outputs.folder ? output + ", the output of " + input + "," : "that") +
+                         " is the log " + log + "; the output would replace it");
+      }
+    }
+  }
+}
+
 // Where the frames go; nothing is planned for the mappings alone nor for a
 // composite, whose output --onto checks.
 OutputPlan output_plan(const Options& o) {
@@ -527,6 +547,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, int default_jo
     app.parse(argc, argv);
     reads.run(o);
     result.outputs = output_plan(o);
+    check_logs_kept(o, result.outputs);
   } catch (const CLI::CallForHelp&) {
     result.out_text = app.help();
     return result;

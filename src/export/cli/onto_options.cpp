@@ -288,6 +288,42 @@ void check_output(const OntoArgs& args, const OntoContext& context, bool video_f
   }
 }
 
+// The composite never replaces the video or a log: an output that is one
+// of them is refused, with --force too. A folder of videos is composited
+// into the output folder under each video's name, so the output folder may
+// not be the videos' own, nor hold a log under a video's name.
+void check_inputs_kept(const OntoArgs& args, const OntoContext& context, bool video_folder) {
+  namespace fs = std::filesystem;
+  const std::string& output = context.output;
+  if (!video_folder) {
+    if (same_file(output, args.video)) {
+      throw std::invalid_argument("-o " + output +
+                                  ": that is the video given to --onto; the composite would "
+                                  "replace it");
+    }
+  } else if (same_file(output, args.video)) {
+    throw std::invalid_argument("-o " + output +
+                                ": that is the folder of videos given to --onto; each "
+                                "composite would replace its video");
+  }
+  std::error_code no_file;
+  for (const std::string& input : context.inputs) {
+    if (fs::is_directory(input, no_file)) {
+      continue;  // its logs are named .csv, never as a video
+    }
+    const std::string name = fs::path(input).filename().string();
+    const bool replaced = video_folder ? fs::exists(fs::path(args.video) / name, no_file) &&
+                                             same_file((fs::path(output) / name).string(), input)
+                                       : same_file(output, input);
+    if (replaced) {
+      throw std::invalid_argument(
+          "-o " + output + ": " +
+          (video_folder ? "the composite of the video " + name + " there" : std::string("that")) +
+          " is the log " + input + "; the composite would replace it");
+    }
+  }
+}
+
 }  // namespace
 
 void add_onto_options(CLI::App& app, OntoArgs& args) {
@@ -331,6 +367,9 @@ std::optional<OntoSettings> read_onto_options(const CLI::App& app, const OntoArg
     throw std::invalid_argument("--onto: no video named");
   }
   check_output(args, context, video_folder);
+  if (!args.sync.print && !context.print_mapping) {
+    check_inputs_kept(args, context, video_folder);
+  }
   OntoSettings onto;
   onto.video = args.video;
   args.placement.run(onto);

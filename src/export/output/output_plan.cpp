@@ -212,4 +212,19 @@ OutputTarget output_for(const OutputPlan& plan, const std::string& input) {
   return {plan.kind, (folder / (stem + "." + plan.folder_type)).string(), plan.video, plan.ffmpeg};
 }
 
+bool same_file(const std::string& output, const std::string& input) {
+  std::error_code error;
+  if (fs::exists(output, error) && fs::exists(input, error)) {
+    return fs::equivalent(output, input, error) && !error;
+  }
+  // A name not made yet is the input's only by its path, made whole first:
+  // a relative path none of which exists would stay as it is written.
+  const fs::path resolved_output = fs::weakly_canonical(fs::absolute(output, error), error);
+  if (error) {
+    return false;
+  }
+  const fs::path resolved_input = fs::weakly_canonical(fs::absolute(input, error), error);
+  return !error && resolved_output == resolved_input;
+}
+
 }  // namespace davrinex::exporter

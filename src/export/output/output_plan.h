@@ -74,4 +74,10 @@ std::string find_ffmpeg(const std::optional<std::string>& given);
 
 OutputTarget output_for(const OutputPlan& plan, const std::string& input);
 
+// Whether writing `output` would replace `input`: the same file (one device
+// and inode) where both exist, else the same path once resolved. A run
+// publishes its output by renaming over the name, so the input would be
+// lost, --force or not.
+bool same_file(const std::string& output, const std::string& input);
+
 }  // namespace davrinex::exporter

@@ -4,6 +4,8 @@
 // video; the program's own runs are in command_line_test.cpp.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -441,6 +443,87 @@ TEST(ParseCommandLine, BadCommandsAreUsageErrors) {
               "davrinex-export: " + c.message + "\nRun with --help for more information.\n")
         << c.words;
   }
+}
+
+// An output that is one of the inputs would replace it, --force or not:
+// the same file by its device and inode (another spelling of its path, a
+// hard link), or a name not made yet that resolves to an input's path. A
+// log and a video made here, as the inode is only known of a file.
+TEST(ParseCommandLine, AnOutputThatIsAnInputIsAUsageError) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("davrinex_parse_same_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "videos");
+  fs::create_directories(dir / "out");
+  for (const char* file : {"flight.mp4", "dvr.mp4", "videos/a.mp4", "out/a.mp4"}) {
+    std::ofstream(dir / file) << "x";
+  }
+  fs::create_hard_link(dir / "dvr.mp4", dir / "linked.mp4");
+  const std::string d = dir.string() + "/";
+  const ErrorCase cases[] = {
+      // Without --onto: a video named as a log.
+      {d + "flight.mp4 -o " + d + "flight.mp4 --force",
+       "-o " + d + "flight.mp4: that is the log " + d + "flight.mp4; the output would replace it"},
+      {d + "flight.mp4 -o " + d + "out/../flight.mp4",
+       "-o " + d + "out/../flight.mp4: that is the log " + d +
+           "flight.mp4; the output would replace it"},
+      // A folder's output named after one log is another log.
+      {d + "flight.csv " + d + "flight.mp4 -o " + d + " --format mp4 --force",
+       "-o " + d + ": " + d + "flight.mp4, the output of " + d + "flight.csv, is the log " + d +
+           "flight.mp4; the output would replace it"},
+      // Not made yet, and the same path once resolved.
+      {"new.mp4 -o ./new.mp4",
+       "-o ./new.mp4: that is the log new.mp4; the output would replace it"},
+#ifdef DAVRINEX_EXPORT_VIDEO
+      // The video under --onto, by another name or a hard link.
+      {"short.csv --onto " + d + "dvr.mp4 -o " + d + "./dvr.mp4 --force",
+       "-o " + d + "./dvr.mp4: that is the video given to --onto; the composite would replace it"},
+      {"short.csv --onto " + d + "dvr.mp4 -o " + d + "linked.mp4 --force",
+       "-o " + d +
+           "linked.mp4: that is the video given to --onto; the composite would replace "
+           "it"},
+      // The log under --onto.
+      {d + "flight.mp4 --onto " + d + "dvr.mp4 -o " + d + "flight.mp4 --force",
+       "-o " + d + "flight.mp4: that is the log " + d +
+           "flight.mp4; the composite would replace it"},
+      // A folder of videos composited into itself, or over a log named as
+      // one of its videos.
+      {"short.csv --onto " + d + "videos/ -o " + d + "videos/ --force",
+       "-o " + d +
+           "videos/: that is the folder of videos given to --onto; each composite would "
+           "replace its video"},
+      {"short.csv --onto " + d + "videos -o " + d + "out/../videos/",
+       "-o " + d +
+           "out/../videos/: that is the folder of videos given to --onto; each composite "
+           "would replace its video"},
+      {d + "out/a.mp4 --onto " + d + "videos/ -o " + d + "out/ --force",
+       "-o " + d + "out/: the composite of the video a.mp4 there is the log " + d +
+           "out/a.mp4; the composite would replace it"},
+#endif
+  };
+  for (const ErrorCase& c : cases) {
+    const CommandLine line = parse(c.words);
+    EXPECT_EQ(line.status, kExitUsage) << c.words;
+    EXPECT_FALSE(line.options) << c.words;
+    EXPECT_EQ(line.err_text,
+              "davrinex-export: " + c.message + "\nRun with --help for more information.\n")
+        << c.words;
+  }
+  // Other names in the same folders are outputs as before.
+  const std::string kept[] = {
+      d + "flight.mp4 -o " + d + "out/flight.mp4 --force",
+#ifdef DAVRINEX_EXPORT_VIDEO
+      "short.csv --onto " + d + "dvr.mp4 -o " + d + "out.mp4 --force",
+      "short.csv --onto " + d + "videos/ -o " + d + "out/ --force",
+#endif
+  };
+  for (const std::string& words : kept) {
+    const CommandLine line = parse(words);
+    EXPECT_EQ(line.status, 0) << words << "\n" << line.err_text;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
