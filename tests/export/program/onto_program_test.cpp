@@ -531,6 +531,41 @@ TEST_F(OntoTest, AnExistingOutputStaysWithoutForce) {
   EXPECT_EQ(testing::read_video(dir_ / "out.mp4").frames.size(), 24u);
 }
 
+// The composite never replaces its own video, --force or not: the video
+// as -o, under another spelling, or a folder of videos as the output folder
+// of their composites. Nothing is run, and every video stays byte for byte.
+TEST_F(OntoTest, AnOutputThatIsTheVideoIsRefusedAndTheVideoStays) {
+  make_video("dvr.mp4");
+  fs::create_directories(dir_ / "videos");
+  make_video("videos/a.mp4");
+  make_video("videos/b.mp4");
+  fs::create_directories(dir_ / "logs");
+  fs::copy_file(dir_ / "short.csv", dir_ / "logs/short.csv");
+  const std::string dvr = read_text(dir_ / "dvr.mp4");
+  const std::string a = read_text(dir_ / "videos/a.mp4");
+  const std::string b = read_text(dir_ / "videos/b.mp4");
+  const std::pair<std::string, std::string> cases[] = {
+      {"short.csv --onto dvr.mp4 -o dvr.mp4 --force --offset 0",
+       "-o dvr.mp4: that is the video given to --onto; the composite would replace it"},
+      {"short.csv --onto dvr.mp4 -o videos/../dvr.mp4 --force --offset 0",
+       "that is the video given to --onto"},
+      {"short.csv --onto videos/ -o videos/ --force",
+       "-o videos/: that is the folder of videos given to --onto; each composite would replace "
+       "its video"},
+      {"short.csv --onto videos -o ./videos/ --force", "that is the folder of videos"},
+      {"logs/ --onto videos/ -o videos/ --force", "that is the folder of videos"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome r = run(args + kMapping);
+    EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
+    EXPECT_THAT(r.err, HasSubstr(message)) << args;
+    EXPECT_EQ(read_text(dir_ / "dvr.mp4"), dvr) << args;
+    EXPECT_EQ(read_text(dir_ / "videos/a.mp4"), a) << args;
+    EXPECT_EQ(read_text(dir_ / "videos/b.mp4"), b) << args;
+    EXPECT_EQ(temporary_files("dvr.mp4"), std::vector<fs::path>{}) << args;
+  }
+}
+
 // An opacity and a position by name: the knobs mix with the video.
 TEST_F(OntoTest, OpacityAndPositionAreApplied) {
   const fs::path video = make_video("dvr.mp4");
