@@ -86,6 +86,15 @@ int sws_coefficients(ColourMatrix matrix) {
   }
 }
 
+// The tag of the video stream in the container `format` (a muxer's name):
+// HEVC in an MP4 or QuickTime file as hvc1, the parameter sets in the
+// stream's header, as cameras write it; FFmpeg's own choice, hev1, is
+// refused by Apple's players. 0 leaves the tag to the muxer.
+unsigned video_tag(AVCodecID codec, const std::string& format) {
+  const bool apple_readable = format == "mp4" || format == "mov" || format == "ipod";
+  return codec == AV_CODEC_ID_HEVC && apple_readable ? MKTAG('h', 'v', 'c', '1') : 0;
+}
+
 // The output file: the encoder of the video and the container with the
 // source's other streams. Opened at the first frame, when the decoder has
 // told everything about the frames; packets copied before then wait.
@@ -322,6 +331,7 @@ class Writer {
       }
       if (is_video) {
         check(avcodec_parameters_from_context(to->codecpar, encoder_), "stream");
+        to->codecpar->codec_tag = video_tag(encoder_->codec_id, format_->oformat->name);
         to->time_base = encoder_->time_base;
         to->avg_frame_rate = from.avg_frame_rate;
         to->r_frame_rate = from.r_frame_rate;

@@ -227,9 +227,37 @@ std::vector<std::string> long_options(const std::string& help) {
   return names;
 }
 
+// The long options the man page describes as items: a line of names in
+// bold (scdoc's *--name*, several on one line for options described
+// together) followed by its indented description. Bold names in running
+// text are not items.
+std::vector<std::string> man_page_items(const std::string& page) {
+  std::vector<std::string> lines;
+  std::istringstream text(page);
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line);
+  }
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (!lines[i].starts_with("*-") || !lines[i + 1].starts_with("\t")) {
+      continue;
+    }
+    for (std::size_t at = lines[i].find("*--"); at != std::string::npos;
+         at = lines[i].find("*--", at + 1)) {
+      const std::size_t end = lines[i].find('*', at + 1);
+      if (end != std::string::npos) {
+        names.push_back(lines[i].substr(at + 1, end - at - 1));
+        at = end;
+      }
+    }
+  }
+  return names;
+}
+
 // Every option the program takes is described in its man page, as an item
-// of its own (in bold, as scdoc writes *--name*): an option added without
-// its page fails here.
+// of its own (in bold, as scdoc writes *--name*), and every item of the page
+// is an option the program takes: an option added without its page, or an
+// item left behind by an option renamed or removed, fails here.
 TEST_F(CommandLineTest, ManPageDescribesEveryOption) {
   const std::string page = read_text(DAVRINEX_EXPORT_MAN_PAGE);
   const Outcome r = run("--help");
@@ -239,9 +267,15 @@ TEST_F(CommandLineTest, ManPageDescribesEveryOption) {
   for (const char* option : {"--output", "--help", "--version", "--onto"}) {
     EXPECT_THAT(options, ::testing::Contains(std::string(option)));
   }
+  const std::vector<std::string> items = man_page_items(page);
+  EXPECT_GT(items.size(), 40u);
   for (const std::string& option : options) {
-    EXPECT_THAT(page, HasSubstr("*" + option + "*"))
+    EXPECT_THAT(items, ::testing::Contains(option))
         << option << " is not described in " << DAVRINEX_EXPORT_MAN_PAGE;
+  }
+  for (const std::string& item : items) {
+    EXPECT_THAT(options, ::testing::Contains(item))
+        << DAVRINEX_EXPORT_MAN_PAGE << " describes " << item << ", which --help does not list";
   }
 }
 

@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::DecodedFrame;
 using testing::DecodedVideo;
+using testing::PacketOf;
 using testing::VideoRecipe;
 
 constexpr Rgb kGray{128, 128, 128};
@@ -280,6 +281,55 @@ TEST(Composite, AnHevcSourceIsReencodedAsHevc) {
   EXPECT_EQ(out.codec, "hevc");
   EXPECT_EQ(out.seconds(), in.seconds());
   EXPECT_EQ(out.audio, in.audio);
+}
+
+// The video stream's tag as the container stores it, in letters.
+std::string stored_tag(const fs::path& file) {
+  unsigned tag = 0;
+  testing::read_video_file(file, {}, {}, [&](const AVPacket&, const AVStream& stream, PacketOf of) {
+    if (of == PacketOf::the_video) {
+      tag = stream.codecpar->codec_tag;
+    }
+  });
+  char text[AV_FOURCC_MAX_STRING_SIZE] = {};
+  return av_fourcc_make_string(text, tag);
+}
+
+// HEVC goes into MP4 and QuickTime files tagged hvc1, as cameras write it
+// and as Apple's players take it (they refuse hev1, FFmpeg's own choice);
+// H.264 keeps its avc1.
+TEST(Composite, TagsTheVideoAsApplesPlayersTakeIt) {
+  if (avcodec_find_encoder_by_name("libx265") == nullptr) {
+    GTEST_SKIP() << "this FFmpeg has no libx265";
+  }
+  struct Case {
+    const char* encoder;
+    const char* source;
+    const char* output;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {"libx265", "dvr.mp4", "out.mp4", "hvc1"},
+      {"libx265", "dvr.mov", "out.mov", "hvc1"},
+      {"libx265", "dvr.mov", "out.mp4", "hvc1"},
+      {"libx264", "dvr.mp4", "out.mp4", "avc1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.encoder) + " " + c.source + " -> " + c.output);
+    const testing::ScratchFolder folder("composite-tag");
+    VideoRecipe recipe;
+    recipe.encoder = c.encoder;
+    recipe.width = 160;
+    recipe.height = 120;
+    recipe.frames = 4;
+    testing::make_source_video(folder / c.source, recipe);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const Composited with = composite(folder / c.source, folder / c.output, nullptr, {0, 0}, 18);
+    EXPECT_EQ(with.result.end, PipelineEnd::done);
+    EXPECT_EQ(stored_tag(folder / c.output), c.tag);
+    const DecodedVideo out = testing::read_video(folder / c.output);
+    EXPECT_EQ(out.frames.size(), 4U);
+  }
 }
 
 TEST(Composite, ReencodesInTheSourcesFamily) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "export/core/progress.h"
+
 namespace davrinex::exporter {
 namespace {
 
@@ -158,16 +160,16 @@ std::string sync_table(const SyncPlan& plan, const std::vector<VideoSpan>& video
   for (const SyncRow& row : plan.rows) {
     const VideoSpan& video = videos[row.video];
     std::vector<std::string> line;
-    line.push_back(video.name);
+    line.push_back(one_line(video.name));
     line.push_back(video.start ? span_text(*video.start, video.end()) : "-");
     const NamedFlight* flight = row.flight ? &flights[*row.flight] : nullptr;
-    line.push_back(flight ? flight->name : "-");
+    line.push_back(flight ? one_line(flight->name) : "-");
     line.push_back(flight ? flight_span(*flight) : "-");
     line.push_back(flight ? seconds_text(row.overlap_ms) : "-");
     char offset[32];
     std::snprintf(offset, sizeof offset, "%.3f s", row.map.offset_s);
     line.push_back(row.paired() ? offset : "-");
-    line.push_back(video.clock + (flight ? "; " + flight->clock : ""));
+    line.push_back(one_line(video.clock + (flight ? "; " + flight->clock : "")));
     cells.push_back(line);
     std::vector<std::string> told = video.warnings;
     if (!row.paired()) {
@@ -193,17 +195,18 @@ std::string sync_table(const SyncPlan& plan, const std::vector<VideoSpan>& video
     table += text + "\n";
     if (r > 0) {
       for (const std::string& warning : warnings[r - 1]) {
-        table += "  warning: " + warning + "\n";
+        table += "  warning: " + one_line(warning) + "\n";
       }
     }
   }
   for (const SyncRow& row : plan.rows) {
     if (!row.paired()) {
-      table += "video without a flight: " + videos[row.video].name + "\n";
+      table += "video without a flight: " + one_line(videos[row.video].name) + "\n";
     }
   }
   for (const std::size_t f : plan.without_video) {
-    table += "flight without a video: " + flights[f].name + " (" + flight_span(flights[f]) + ")\n";
+    table += "flight without a video: " + one_line(flights[f].name) + " (" +
+             flight_span(flights[f]) + ")\n";
   }
   return table;
 }

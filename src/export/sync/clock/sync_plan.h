@@ -84,7 +84,8 @@ inline constexpr int kMostWholeHours = 14;  // the zones lie from -12 to +14 hou
 std::optional<int> whole_hours_off(const VideoSpan& video, const std::vector<NamedFlight>& flights);
 
 // The table --print-sync prints, with the videos and flights left unpaired
-// at its end.
+// at its end. Names and warnings are escaped onto one line (one_line), so a
+// newline or tab in a file name cannot break the table's rows or columns.
 std::string sync_table(const SyncPlan& plan, const std::vector<VideoSpan>& videos,
                        const std::vector<NamedFlight>& flights);
 

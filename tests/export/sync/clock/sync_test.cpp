@@ -346,6 +346,45 @@ TEST(SyncPlan, PairsEachVideoWithTheFlightOverlappingItMost) {
   EXPECT_THAT(table, HasSubstr("flight without a video: b.csv#2"));
 }
 
+TEST(SyncPlan, TheTableEscapesNewlinesAndTabsInNames) {
+  // A name holding a newline or a tab would start a row or a column of its
+  // own; each row must stay one line with its columns lined up.
+  const std::vector<NamedFlight> flights = {
+      flight("a\nb.csv", 0, "2026-05-01T08:00:00Z", "2026-05-01T08:10:00Z"),
+      flight("c\td.csv", 1, "2026-05-01T11:00:00Z", "2026-05-01T11:10:00Z"),
+  };
+  const std::vector<VideoSpan> videos = {
+      video("one\n.mp4", "2026-05-01T08:01:00Z", 60'000),
+      video("two\t.mp4", "2026-05-01T10:00:00Z", 60'000),  // between the flights
+  };
+  const SyncPlan plan = plan_sync(videos, flights, utc("2026-12-20T00:00:00Z"));
+  ASSERT_EQ(plan.rows.size(), 2U);
+  ASSERT_TRUE(plan.rows[0].paired()) << plan.rows[0].problem;
+  ASSERT_FALSE(plan.rows[1].paired());
+
+  const std::string table = sync_table(plan, videos, flights);
+  EXPECT_EQ(table.find('\t'), std::string::npos) << table;
+  EXPECT_THAT(table, HasSubstr("one\\n.mp4  2026-05-01T08:01:00.000Z to 2026-05-01T08:02:00.000Z  "
+                               "a\\nb.csv  2026-05-01T08:00:00.000Z"));
+  EXPECT_THAT(table, HasSubstr("\ntwo\\t.mp4  2026-05-01T10:00:00.000Z"));
+  EXPECT_THAT(table, HasSubstr("\nvideo without a flight: two\\t.mp4\n"));
+  EXPECT_THAT(table, HasSubstr("\nflight without a video: c\\td.csv (2026-05-01T11:00:00.000Z"));
+  // The header, the two rows, their warnings and the two unpaired lines:
+  // every line of the table begins as one of them.
+  std::size_t start = 0;
+  while (start < table.size()) {
+    const std::size_t end = table.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = table.substr(start, end - start);
+    EXPECT_TRUE(line.starts_with("video ") || line.starts_with("one\\n.mp4 ") ||
+                line.starts_with("two\\t.mp4 ") || line.starts_with("  warning: ") ||
+                line.starts_with("video without a flight: ") ||
+                line.starts_with("flight without a video: "))
+        << line;
+    start = end + 1;
+  }
+}
+
 TEST(SyncPlan, ADriftingVideosRateGoesIntoItsTimeMap) {
   // 200 s of video on a clock running 0.5 % fast span 201 s of it: the
   // flight covers that span only with the drift counted.
