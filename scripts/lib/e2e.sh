@@ -15,7 +15,7 @@ pids=()
 e2e_cleanup() {
   local status=$? pid
   for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
+    kill_child "$pid"
   done
   if declare -F e2e_finish >/dev/null; then
     e2e_finish "$status"
@@ -24,3 +24,4 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/kill_child.sh"

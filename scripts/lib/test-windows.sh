@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/common.sh
+. scripts/lib/kill_child.sh
 
 WINDOWS_PACKAGES=(cmake ninja-build mingw-w64 googletest wine wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick locales libz-mingw-w64-dev libcli11-dev)
@@ -42,7 +43,7 @@ fi
 . scripts/lib/xvfb.sh
 start_xvfb 1280x1024x24
 xvfb=$XVFB_PID
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+trap 'kill_child "$xvfb"' EXIT
 
 say "running the core and Windows tests under Wine"
 status=0
@@ -62,7 +63,7 @@ for name in en_US pl_PL; do
   fi
 done
 wineserver -w
-kill "$xvfb" 2>/dev/null || true
+kill_child "$xvfb"
 [ "$status" -eq 0 ] || exit "$status"
 
 ffmpeg_modules="$build/ffmpeg-win32"
@@ -96,7 +97,7 @@ if [ "$listing" != "$expected" ]; then
   exit 1
 fi
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"; kill "$xvfb" 2>/dev/null || true' EXIT
+trap 'rm -rf "$unpacked"; kill_child "$xvfb"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$zip")
 folder="$unpacked/Davrinex-$version-win32"
 # A plain-text read-me as Notepad shows it: CR LF line ends, the version

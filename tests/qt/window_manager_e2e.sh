@@ -39,7 +39,7 @@ cleanup() {
   local status=$? pid _
   set +e
   for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null
+    kill_child "$pid"
     wait "$pid" 2>/dev/null
   done
   if [ -n "${wm_pid:-}" ]; then
@@ -47,7 +47,7 @@ cleanup() {
       kill -0 "$wm_pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill "$wm_pid" 2>/dev/null
+    kill_child "$wm_pid"
     wait "$wm_pid" 2>/dev/null
   fi
   if [ "$status" -eq 0 ]; then
@@ -62,6 +62,7 @@ trap cleanup EXIT
 
 wait_step=0.1
 . "$(dirname "$0")/../../scripts/lib/wait_for.sh"
+. "$(dirname "$0")/../../scripts/lib/kill_child.sh"
 
 # A display of our own, its number found and its server started under the
 # machine-wide lock that every test display takes, so that the tests

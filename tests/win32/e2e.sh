@@ -199,12 +199,12 @@ say "stopped: record 0, knobs centred"
 xdotool mousemove "$close_x" "$close_y" click 1
 (
   sleep 30
-  kill "$program" 2>/dev/null
+  kill_child "$program"
 ) &
 watchdog=$!
 status=0
 wait "$program" || status=$?
-kill "$watchdog" 2>/dev/null || true
+kill_child "$watchdog"
 [ "$status" -eq 0 ] || fail "exit status $status (143: it did not end)"
 wineserver -w
 say "closed; exit status 0"
@@ -305,12 +305,12 @@ open_from_argument() {
   xdotool mousemove "$close_x" "$close_y" click 1
   (
     sleep 30
-    kill "$program" 2>/dev/null
+    kill_child "$program"
   ) &
   watchdog=$!
   status=0
   wait "$program" || status=$?
-  kill "$watchdog" 2>/dev/null || true
+  kill_child "$watchdog"
   [ "$status" -eq 0 ] || fail "exit status $status after the argument run"
   wineserver -w
   say "closed; exit status 0"

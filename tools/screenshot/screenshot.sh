@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/common.sh
+. scripts/lib/kill_child.sh
 
 ensure_packages "${RUN_PACKAGES[@]}" xvfb xauth xdotool imagemagick
 
@@ -24,7 +25,7 @@ pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
+    kill_child "$pid"
   done
   rm -rf "$work"
 }
