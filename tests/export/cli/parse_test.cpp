@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -445,6 +446,9 @@ TEST(ParseCommandLine, BadCommandsAreUsageErrors) {
   }
 }
 
+// The video outputs are FFmpeg's libraries' here; the Windows build looks for
+// ffmpeg.exe before it reads the names.
+#ifdef DAVRINEX_EXPORT_VIDEO
 // An output that is one of the inputs would replace it, --force or not:
 // the same file by its device and inode (another spelling of its path, a
 // hard link), or a name not made yet that resolves to an input's path. A
@@ -452,8 +456,7 @@ TEST(ParseCommandLine, BadCommandsAreUsageErrors) {
 TEST(ParseCommandLine, AnOutputThatIsAnInputIsAUsageError) {
   namespace fs = std::filesystem;
   const fs::path dir =
-      fs::temp_directory_path() /
-      ("davrinex_parse_same_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+      fs::temp_directory_path() / ("davrinex_parse_same_" + std::to_string(std::random_device{}()));
   fs::remove_all(dir);
   fs::create_directories(dir / "videos");
   fs::create_directories(dir / "out");
@@ -525,6 +528,7 @@ TEST(ParseCommandLine, AnOutputThatIsAnInputIsAUsageError) {
   }
   fs::remove_all(dir);
 }
+#endif
 
 }  // namespace
 }  // namespace davrinex::exporter
