@@ -8,14 +8,6 @@
 namespace davrinex::exporter {
 namespace {
 
-// As fit_motion takes them (its own are private to it): an axis still in
-// the picture or on the sticks below these, the least overlap of a
-// correlation. The evidence
-// drawn with slightly other values would still show the same peaks.
-constexpr double kTurnStill = 1e-4;
-constexpr double kShiftStill = 1e-4;
-constexpr double kStickStill = 0.02;
-constexpr double kLeastMeasuredS = 10.0;
 constexpr const char* kAxisNames[] = {"roll", "nick", "yaw"};
 
 std::size_t change_span(double frame_s) {

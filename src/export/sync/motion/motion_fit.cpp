@@ -8,14 +8,6 @@
 namespace davrinex::exporter {
 namespace {
 
-// Below these a measured axis is taken as still (radians, or picture
-// widths, per frame, as the root mean square over the measured frames), and
-// a stick whose spread (of -1..1) is below kStickStill as never moved.
-constexpr double kTurnStill = 1e-4;
-constexpr double kShiftStill = 1e-4;
-constexpr double kStickStill = 0.02;
-// The least of the video the motion must be measured on.
-constexpr double kLeastMeasuredS = 10.0;
 // The drift: windows this long, each searched this far
 // either side of the whole flight's best offset.
 constexpr double kWindowS = 20.0;  // half of it apart

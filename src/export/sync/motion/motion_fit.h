@@ -49,6 +49,15 @@ struct SearchRange {
   double to_s = 0;
 };
 
+// Below these a measured axis is taken as still (radians, or picture
+// widths, per frame, as the root mean square over the measured frames), and
+// a stick whose spread (of -1..1) is below kStickStill as never moved.
+inline constexpr double kTurnStill = 1e-4;
+inline constexpr double kShiftStill = 1e-4;
+inline constexpr double kStickStill = 0.02;
+// The least of the video the motion must be measured on.
+inline constexpr double kLeastMeasuredS = 10.0;
+
 // The craft answers its sticks this much later on the picture (the flight
 // controller, motors and inertia): a found match is moved back by it.
 inline constexpr double kResponseS = 0.030;
