@@ -69,9 +69,12 @@ wait_step=0.1
 # running at once never share one nor probe one another's; the server
 # answers before the window manager is started on it.
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
-start_xvfb 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start"
-pids+=("$XVFB_PID")
-echo "${DISPLAY#:}" >"$work/display"
+start_display() {
+  start_xvfb 1280x1024x24 "$work/xvfb.log" || fail "Xvfb did not start"
+  pids+=("$XVFB_PID")
+  echo "${DISPLAY#:}" >>"$work/display"
+}
+start_display
 # The window manager's and the program's files stay in here, whatever the
 # caller set.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
@@ -88,10 +91,25 @@ case $wm in
   mutter) command=(mutter --x11 --sm-disable) ;;
   *) fail "no such window manager in this test" ;;
 esac
+wm_running() { wmctrl -m >/dev/null 2>&1; }
+display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 "${command[@]}" >"$work/wm.log" 2>&1 &
 wm_pid=$!
-wm_running() { wmctrl -m >/dev/null 2>&1; }
-wait_for 30 wm_running || fail "the window manager did not start"
+if ! wait_for 30 wm_running && ! display_answers; then
+  # Among many tests at once a display has been seen to answer and then be
+  # gone a moment later, its server's socket with it (the cause is not
+  # found): the window manager then cannot open it. Once more on a new
+  # display; a window manager that fails on a display that answers fails
+  # the test.
+  say "the display $DISPLAY went away before the window manager opened it: once more on another"
+  kill_child "$wm_pid"
+  wait "$wm_pid" 2>/dev/null || true
+  start_display
+  "${command[@]}" >>"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_for 30 wm_running || fail "the window manager did not start"
+fi
+wm_running || fail "the window manager did not start"
 say "running: $(wmctrl -m | sed -n 's/^Name: //p')"
 
 "$program" >"$work/program.log" 2>&1 &
